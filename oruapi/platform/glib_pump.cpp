@@ -1,0 +1,68 @@
+// The message pump on Linux: a Qt or GTK host dispatches its window events
+// through GLib's main context. The library links neither; it looks for a
+// GLib the process has already loaded and runs that context's pending
+// events, so the host's window stays responsive during the library's waits.
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/system_platform.h"
+
+namespace oru {
+namespace {
+
+using GMainContext = void;
+using GetContextFn = GMainContext* (*)();
+using IterationFn = int (*)(GMainContext* context, int mayBlock);
+
+// A pass dispatches at most this many events, so a host that keeps posting
+// work cannot hold the library in its pump.
+constexpr int kMaxDispatchesPerPass = 64;
+
+// GLib's entry points, found in the process; null while GLib is not loaded.
+struct GlibEntryPoints {
+  GetContextFn threadDefault = nullptr;  // g_main_context_get_thread_default
+  GetContextFn globalDefault = nullptr;  // g_main_context_default
+  IterationFn iteration = nullptr;       // g_main_context_iteration
+};
+
+GlibEntryPoints glib;
+
+bool FindLoadedGlib() {
+  if (glib.iteration != nullptr) return true;
+  void* handle = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  GlibEntryPoints found;
+  found.threadDefault = reinterpret_cast<GetContextFn>(
+      dlsym(handle, "g_main_context_get_thread_default"));
+  found.globalDefault =
+      reinterpret_cast<GetContextFn>(dlsym(handle, "g_main_context_default"));
+  found.iteration =
+      reinterpret_cast<IterationFn>(dlsym(handle, "g_main_context_iteration"));
+  if (found.threadDefault == nullptr || found.globalDefault == nullptr ||
+      found.iteration == nullptr) {
+    dlclose(handle);
+    return false;
+  }
+  // The reference taken here is kept, so the entry points stay valid.
+  glib = found;
+  return true;
+}
+
+bool OnMainThread() { return syscall(SYS_gettid) == getpid(); }
+
+}  // namespace
+
+void PumpGlibEvents() {
+  if (!FindLoadedGlib()) return;
+  GMainContext* context = glib.threadDefault();
+  if (context == nullptr) {
+    if (!OnMainThread()) return;
+    context = glib.globalDefault();
+  }
+  for (int i = 0; i < kMaxDispatchesPerPass; ++i) {
+    if (glib.iteration(context, 0) == 0) break;
+  }
+}
+
+}  // namespace oru

@@ -1,0 +1,22 @@
+// Which device a COM port number names.
+//
+// ORUAPI_COM<n>, when set, names port n: a device path (/dev/ttyUSB0,
+// /dev/serial/by-id/...) or "sim:..." for the simulated programmer. Unset,
+// port n is /dev/ttyS<n-1>. The variable is read afresh at every open.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "port/serial_device.h"
+
+namespace oru {
+
+// The name of port n: the value of ORUAPI_COM<n>, or /dev/ttyS<n-1>.
+std::string PortDeviceName(int portNumber);
+
+// Opens port n as PortDeviceName names it; nullptr when it cannot be opened.
+std::unique_ptr<SerialDevice> OpenPortDevice(int portNumber,
+                                             const SerialSettings& settings);
+
+}  // namespace oru

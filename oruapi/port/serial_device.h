@@ -1,0 +1,51 @@
+// The operating-system seam of the serial channel: one open serial port.
+//
+// CommPort is the only user. An implementation exists per operating system
+// (serial_posix.cpp now) plus the simulated programmer (sim/), chosen at open
+// time by the port map (port_map.h). Every member is mandatory; none throws.
+// The object exists only while the port is open: destroying it closes the
+// port (purging both directions first) and releases the exclusive hold.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace oru {
+
+// Bits of SerialDevice::ModemStatus().
+inline constexpr unsigned kModemCts = 0x10;
+inline constexpr unsigned kModemDsr = 0x20;
+
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+
+  // Ends pending reads and writes and empties both driver buffers.
+  virtual void Purge() = 0;
+
+  // Asserts (on) or clears one modem-control output with exactly one driver
+  // call. Returns the driver's success flag.
+  virtual bool SetDtr(bool on) = 0;
+  virtual bool SetRts(bool on) = 0;
+
+  // The modem-status lines as kModemCts | kModemDsr bits, read with exactly
+  // one driver call; 0 (every line off) when the query fails.
+  virtual unsigned ModemStatus() = 0;
+
+  // The next received byte (0..255). Returns a byte that is waiting at once;
+  // otherwise waits at most the open's time-out for one, then returns -1.
+  // Exactly one byte is taken; later bytes stay for the next read.
+  virtual int ReadByte() = 0;
+
+  // Writes count bytes; a write the driver cannot finish within the open's
+  // time-out returns the count written so far (0 on failure).
+  virtual int Write(const std::uint8_t* data, int count) = 0;
+};
+
+// Settings of one open: the channel's bit rate and its read/write time-out.
+struct SerialSettings {
+  std::uint32_t baudRate;
+  std::uint32_t timeoutMs;
+};
+
+}  // namespace oru

@@ -1,0 +1,68 @@
+// Tests' COM ports wired to simulated programmers, on a virtual clock.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "api/driver_state.h"
+#include "link/link.h"
+#include "sim/programmer.h"
+#include "support/virtual_clock.h"
+
+namespace oru::testing {
+
+// Points ORUAPI_COM<port> at sim:<config> and attaches its programmer; at
+// the end closes the link and points the port nowhere again. Two ports with
+// the same config line share one programmer.
+class SimPort {
+ public:
+  explicit SimPort(int port, const std::string& config = "none")
+      : port_(port), programmer_(sim::Attach(config)) {
+    setenv(Variable().c_str(), ("sim:" + config).c_str(), 1);
+  }
+  ~SimPort() {
+    CloseLink();
+    const std::string none = "/nonexistent/oruapi-test-COM" + std::to_string(port_);
+    setenv(Variable().c_str(), none.c_str(), 1);
+  }
+  SimPort(const SimPort&) = delete;
+  SimPort& operator=(const SimPort&) = delete;
+
+  sim::Programmer& programmer() { return *programmer_; }
+  int port() const { return port_; }
+
+ private:
+  std::string Variable() const { return "ORUAPI_COM" + std::to_string(port_); }
+
+  int port_;
+  std::shared_ptr<sim::Programmer> programmer_;
+};
+
+}  // namespace oru::testing
+
+namespace oru::testing {
+
+// A fresh library state, a fresh set of programmers and a virtual clock for
+// every test.
+class SimFixture : public ::testing::Test {
+ protected:
+  SimFixture() : scoped_(clock) {
+    sim::ResetAll();
+    CloseLink();
+    State() = DriverState{.commPort = State().commPort};
+  }
+  ~SimFixture() override {
+    CloseLink();
+    sim::ResetAll();
+  }
+
+  VirtualClock clock;
+
+ private:
+  ScopedPlatform scoped_;
+};
+
+}  // namespace oru::testing

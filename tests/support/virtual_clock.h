@@ -1,0 +1,58 @@
+// A virtual clock for the platform seam: sleeps advance it at once, every
+// port operation of the simulated programmer advances it by a fixed step, and
+// the message pump runs a hook the test chooses. Install it with
+// ScopedPlatform for the length of a test.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace oru::testing {
+
+class VirtualClock : public Platform {
+ public:
+  // Time starts at startUs; each port operation costs portOperationUs.
+  explicit VirtualClock(std::uint64_t startUs = 1'000'000'000,
+                        std::uint64_t portOperationUs = 20)
+      : nowUs_(startUs), portOperationUs_(portOperationUs) {}
+
+  void SleepMs(std::uint32_t ms) override;
+  std::uint32_t TickMs() override;
+  std::int64_t Seconds() override;
+  std::uint64_t NowUs() override;
+  void PortOperation() override;
+  void PumpMessages() override;
+
+  // Moves time forward without sleeping.
+  void Advance(std::uint64_t us) { nowUs_ += us; }
+
+  std::uint64_t sleptMs() const { return sleptMs_; }  // sum of all sleeps
+  int sleeps() const { return sleeps_; }              // number of sleeps
+  int pumps() const { return pumps_; }                // message-pump passes
+
+  // Runs inside every message-pump pass, as a host's window handler would.
+  std::function<void()> onPump;
+
+ private:
+  std::uint64_t nowUs_;
+  std::uint64_t portOperationUs_;
+  std::uint64_t sleptMs_ = 0;
+  int sleeps_ = 0;
+  int pumps_ = 0;
+};
+
+// Installs a platform for the lifetime of this object.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& p) : previous_(InstallPlatform(&p)) {}
+  ~ScopedPlatform() { InstallPlatform(previous_); }
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+}  // namespace oru::testing
