@@ -1,0 +1,49 @@
+// The kinds of part the simulated programmer's socket can hold: the <part>
+// word of sim:<part>[,key=value...].
+//
+// A bus family adds a row per part name to the table in parts.cpp: the name,
+// the keys of its own that the config line may carry (image=, addr=, org=...)
+// and the function that builds the part from their values.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/part.h"
+
+namespace oru::sim {
+
+// One key=value of the config line that belongs to the part.
+struct PartOption {
+  std::string key;    // one of the part kind's keys
+  std::string value;  // as written, not empty
+};
+using PartOptions = std::vector<PartOption>;
+
+struct PartKind {
+  std::string_view name;                   // the <part> word, e.g. "none", "24c02"
+  std::span<const std::string_view> keys;  // keys of its own the config line may give
+  // Builds the part named `name` from its options (each key at most once, in
+  // the order given); nullptr when a value is malformed or unusable (the
+  // port then fails to open).
+  std::unique_ptr<Part> (*make)(std::string_view name, const PartOptions& options);
+};
+
+// The kind called name exactly; nullptr when there is none.
+const PartKind* FindPartKind(std::string_view name);
+
+// The empty socket, "none": nothing drives the returning data line, so it
+// follows the master's data level (a pulled-up line nobody pulls down).
+class EmptySocket final : public Part {
+ public:
+  void Drive(const Pins& pins, std::uint64_t nowUs) override;
+  bool DataIn(std::uint64_t nowUs) override;
+
+ private:
+  bool data_ = true;  // the master's data level, the line's only driver
+};
+
+}  // namespace oru::sim

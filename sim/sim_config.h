@@ -1,0 +1,58 @@
+// The config line of a simulated programmer: the text after "sim:" in
+// ORUAPI_COM<n>, "<part>[,key=value...]".
+//
+//   part       a row of the parts table (parts.h): "none" is the empty socket
+//   trace=FILE record the lines as a VCD file (vcd_trace.h)
+//   echo=none|wrong|late   the probe is not echoed / a wrong byte comes
+//              first, then the echo / the echo comes well after the
+//              library's read window
+//   status=on|off          the status line (DSR) is stuck on / off
+//   held=0|1   1: the port cannot be opened, as if another program held it
+//   any key the part's row lists (image=, addr=, org=...), for the part
+//
+// Each key at most once, each value non-empty. The fault keys give the
+// programmer's faults when it is made; tests switch them later on the live
+// programmer (Programmer::faults).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/parts.h"
+
+namespace oru::sim {
+
+enum class EchoFault : std::uint8_t {
+  kNormal,  // CmdProbe is echoed one frame after it arrives
+  kNone,    // no echo
+  kWrong,   // kWrongEchoByte first, then the echo right behind it
+  kLate,    // the echo comes kLateEchoUs after the probe arrived
+};
+
+enum class StatusFault : std::uint8_t {
+  kNormal,  // DSR answers the select commands
+  kOn,      // DSR stuck on
+  kOff,     // DSR stuck off
+};
+
+// Fault switches, read where they act: each may be flipped at any time.
+struct Faults {
+  EchoFault echo = EchoFault::kNormal;      // how CmdProbe is answered
+  StatusFault status = StatusFault::kNormal;  // what DSR shows
+  bool held = false;                        // opens fail: another program holds the port
+};
+
+struct SimConfig {
+  const PartKind* part = nullptr;  // the socket's part kind
+  PartOptions partOptions;         // the part's own keys, in the order given
+  std::string trace;               // VCD file to record; empty: no trace
+  Faults faults;                   // the faults the programmer starts with
+};
+
+// The config of text; nullopt when it is malformed, names an unknown part or
+// key, gives a key twice or a value out of its set.
+std::optional<SimConfig> ParseSimConfig(std::string_view text);
+
+}  // namespace oru::sim

@@ -1,0 +1,44 @@
+#include "sim/sim_serial.h"
+
+#include "sim/programmer.h"
+
+namespace oru::sim {
+namespace {
+
+// An open port of a programmer; every operation is the programmer's own.
+class SimulatedPort final : public SerialDevice {
+ public:
+  SimulatedPort(std::shared_ptr<Programmer> programmer, const SerialSettings& settings)
+      : programmer_(std::move(programmer)), timeoutMs_(settings.timeoutMs) {}
+  ~SimulatedPort() override { programmer_->Close(); }
+
+  void Purge() override { programmer_->Purge(); }
+  bool SetDtr(bool on) override { return programmer_->SetDtr(on); }
+  bool SetRts(bool on) override { return programmer_->SetRts(on); }
+  unsigned ModemStatus() override { return programmer_->ModemStatus(); }
+  int ReadByte() override { return programmer_->ReadByte(timeoutMs_); }
+  int Write(const std::uint8_t* data, int count) override {
+    return programmer_->Write(data, count);
+  }
+
+ private:
+  std::shared_ptr<Programmer> programmer_;  // held open by this port
+  std::uint32_t timeoutMs_;                 // the open's read time-out
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> OpenSimulatedPort(std::string config,
+                                                const SerialSettings& settings) {
+  std::shared_ptr<Programmer> programmer;
+  try {
+    programmer = Attach(config);
+    if (!programmer || !programmer->Open(settings)) return nullptr;
+    return std::make_unique<SimulatedPort>(programmer, settings);
+  } catch (...) {  // out of memory: the port does not open
+    if (programmer) programmer->Close();
+    return nullptr;
+  }
+}
+
+}  // namespace oru::sim
