@@ -35,7 +35,8 @@ Programmer::Programmer(std::unique_ptr<Part> part, Faults faults,
     : faults(faults), trace_(std::move(trace)), part_(std::move(part)) {
   const std::uint64_t now = CurrentPlatform().NowUs();
   if (trace_) {
-    for (int i = 0; i < 4; ++i) traceCodes_[i] = trace_->Declare(kLineNames[i]);
+    for (std::size_t i = 0; i < std::size(kLineNames); ++i)
+      traceCodes_[i] = trace_->Declare(kLineNames[i]);
     part_->trace_ = trace_.get();
     part_->traceBase_ = static_cast<int>(std::size(traceCodes_));  // handles count up
     for (const std::string& name : part_->TraceSignals()) trace_->Declare(name);
@@ -45,10 +46,8 @@ Programmer::Programmer(std::unique_ptr<Part> part, Faults faults,
   cts_ = !part_->DataIn(now);
   dsr_ = DsrLevel();
   if (trace_) {
-    trace_->Change(traceCodes_[0], dtr_, now);
-    trace_->Change(traceCodes_[1], rts_, now);
-    trace_->Change(traceCodes_[2], cts_, now);
-    trace_->Change(traceCodes_[3], dsr_, now);
+    const bool levels[] = {dtr_, rts_, cts_, dsr_};
+    for (std::size_t i = 0; i < std::size(levels); ++i) trace_->Change(traceCodes_[i], levels[i], now);
     trace_->Start(now);
   }
 }

@@ -43,10 +43,17 @@ struct ProgrammerKey {
   bool (*apply)(std::string_view value, SimConfig& config);  // false: bad value
 };
 const ProgrammerKey kProgrammerKeys[] = {
-    {"trace", [](std::string_view v, SimConfig& c) { return c.trace = v, true; }},
-    {"echo", [](std::string_view v, SimConfig& c) { return SetChoice(v, kEchoValues, c.faults.echo); }},
-    {"status", [](std::string_view v, SimConfig& c) { return SetChoice(v, kStatusValues, c.faults.status); }},
-    {"held", [](std::string_view v, SimConfig& c) { return SetChoice(v, kHeldValues, c.faults.held); }},
+    {"trace",
+     [](std::string_view v, SimConfig& c) {
+       c.trace = v;
+       return true;
+     }},
+    {"echo",
+     [](std::string_view v, SimConfig& c) { return SetChoice(v, kEchoValues, c.faults.echo); }},
+    {"status",
+     [](std::string_view v, SimConfig& c) { return SetChoice(v, kStatusValues, c.faults.status); }},
+    {"held",
+     [](std::string_view v, SimConfig& c) { return SetChoice(v, kHeldValues, c.faults.held); }},
 };
 
 }  // namespace
