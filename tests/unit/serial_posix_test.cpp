@@ -62,14 +62,18 @@ class SerialPosixTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_GE(pty.slave, 0) << "no pseudo-terminal";
     variable = "ORUAPI_COM" + std::to_string(kPort);
-    previous = std::getenv(variable.c_str());
+    if (const char* value = std::getenv(variable.c_str())) previous = value;
     setenv(variable.c_str(), pty.path.c_str(), 1);
     port.portNumber = kPort;
     port.baudRate = 19200;
   }
   void TearDown() override {
     port.Close();
-    setenv(variable.c_str(), previous.c_str(), 1);
+    if (previous.empty()) {
+      unsetenv(variable.c_str());
+    } else {
+      setenv(variable.c_str(), previous.c_str(), 1);
+    }
   }
 
   std::unique_ptr<SerialDevice> OpenDevice() const {
@@ -118,7 +122,7 @@ class SerialPosixTest : public ::testing::Test {
   Pty pty;               // the port and its far end
   CommPort port;         // the channel, pointed at the pty by ORUAPI_COM<kPort>
   std::string variable;  // ORUAPI_COM<kPort>
-  std::string previous;  // its value before the test
+  std::string previous;  // its value before the test; empty: unset
 };
 
 // --- Exclusive use ----------------------------------------------------------
@@ -141,7 +145,11 @@ class ExclusiveOpenTest : public SerialPosixTest,
       }
       case Opener::kOtherProcess: {
         const pid_t child = fork();
-        if (child == 0) _exit(OpenDevice() ? 0 : 1);
+        if (child == 0) {
+          // Lets the port go (TIOCNXCL included) before exiting.
+          const bool opened = OpenDevice() != nullptr;
+          _exit(opened ? 0 : 1);
+        }
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
