@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the library into a scratch prefix and builds a C client against it
 # twice, through pkg-config and through the CMake package, then runs it on
-# the simulated programmer.
+# the simulated programmer: a text written to a 24c02 comes back.
 set -euo pipefail
 build="$1"; source="$2"
 scratch=$(mktemp -d)
@@ -18,9 +18,9 @@ cmake -S "$source/tests/packaging/consumer" -B "$scratch/consumer" -G Ninja \
 cmake --build "$scratch/consumer" >/dev/null
 
 export LD_LIBRARY_PATH="$libdir"
-export ORUAPI_COM1=sim:none
+export ORUAPI_COM1=sim:24c02
 for client in "$scratch/client-pc" "$scratch/consumer/client"; do
-  out=$("$client" 1)
+  out=$("$client" "Hello, 24c02!")
   echo "$out"
-  grep -q '^OruCheck(1) = 0' <<<"$out"
+  grep -qxF 'read  13 of 13 bytes: "Hello, 24c02!"' <<<"$out"
 done
