@@ -1,0 +1,225 @@
+// Whole-chip reads and writes of a simulated 24c02, 24c256 and 93c46: the way
+// orutool does them (page writes with acknowledge polling, only what
+// differs, a verify) against the test panel's calling pattern (one byte per
+// I2cWrite, two per MwWrite, each followed by a 100 ms pause; reads of 8 or
+// 16 bytes a call), on the virtual clock of the tests. Each run is counted
+// in port operations and in time on the simulated programmer; the wall time
+// Google Benchmark measures is only that of the simulation.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "oruapi.h"
+#include "run.h"
+#include "sim/programmer.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+struct Chip {
+  const char* sim;   // the simulated part
+  const char* part;  // orutool's name for it
+  int size;          // bytes
+  bool microwire;    // else I2C
+  bool wordAddress;  // I2C: two memory address bytes
+};
+
+constexpr Chip kChips[] = {
+    {"24c02", "24c02", 256, false, false},
+    {"24c256", "24c256", 32768, false, true},
+    {"93c46", "93c46", 128, true, false},
+};
+
+// Port operations on the programmer: line changes and samples, bytes
+// written and read, purges.
+std::uint64_t PortOperations(const oru::sim::Programmer& programmer) {
+  const oru::sim::OperationCounts& c = programmer.observed.counts;
+  return c.setDtr + c.setRts + c.modemStatus + c.readByte + c.write + c.purge;
+}
+
+// A fresh simulated programmer holding chip on COM1, erased or loaded from
+// image, on a virtual clock, for one measured run.
+class Bench {
+ public:
+  Bench(const Chip& chip, const std::string& image) : chip_(chip), scoped_(clock_) {
+    oru::sim::ResetAll();
+    const std::string config = chip.sim + (image.empty() ? "" : ",image=" + image);
+    setenv("ORUAPI_COM1", ("sim:" + config).c_str(), 1);
+    programmer_ = oru::sim::Attach(config);
+  }
+  ~Bench() { oru::sim::ResetAll(); }
+
+  // Runs work and reports its port operations and virtual seconds.
+  template <typename Work>
+  void Measure(benchmark::State& state, Work work) {
+    const std::uint64_t startUs = clock_.NowUs();
+    const std::uint64_t startOps = PortOperations(*programmer_);
+    if (!work()) state.SkipWithError("the transfer failed");
+    state.counters["port_ops"] = static_cast<double>(PortOperations(*programmer_) - startOps);
+    state.counters["virtual_s"] = static_cast<double>(clock_.NowUs() - startUs) / 1e6;
+  }
+
+  // orutool with args, its streams discarded.
+  bool Orutool(std::vector<std::string> args) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    orutool::Console console{in, out, err, false, false, [this] { return clock_.NowUs(); }};
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    return orutool::RunOrutool(argv, console) == 0;
+  }
+
+  void Sleep(std::uint32_t ms) { clock_.SleepMs(ms); }
+  const Chip& chip() const { return chip_; }
+
+ private:
+  const Chip& chip_;                                  // what is in the socket
+  oru::testing::VirtualClock clock_;                  // the simulated programmer's time
+  oru::testing::ScopedPlatform scoped_;               // installs clock_
+  std::shared_ptr<oru::sim::Programmer> programmer_;  // the one on COM1
+};
+
+std::vector<std::uint8_t> Image(int size) {
+  std::mt19937 generator(static_cast<unsigned>(size));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(generator());
+  return bytes;
+}
+
+std::string ImageFile(const Chip& chip) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("orutool-bench-" + std::to_string(getpid()) + "-" + chip.sim + ".bin"))
+                               .string();
+  const std::vector<std::uint8_t> image = Image(chip.size);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+  return path;
+}
+
+// The panel's power-on for chip: its set-up call, then COM1.
+bool PanelPowerOn(const Chip& chip) {
+  if (chip.microwire) {
+    MwSetup(6, 0, 0, 0);
+    return MwPowerOn(1) == 1;
+  }
+  I2cSetup(chip.wordAddress ? 1 : 0, 0, 0, 0);
+  return I2cPowerOn(1) == 1;
+}
+
+void PanelPowerOff(const Chip& chip) { chip.microwire ? MwPowerOff() : I2cPowerOff(); }
+
+void BM_OrutoolRead(benchmark::State& state) {
+  const Chip& chip = kChips[state.range(0)];
+  state.SetLabel(chip.sim);
+  const std::string file = ImageFile(chip);
+  const std::string out = file + ".read";
+  for (auto _ : state) {
+    Bench bench(chip, file);
+    bench.Measure(state, [&] {
+      if (!bench.Orutool({"read", "-q", "-p", chip.part, out})) return false;
+      std::ifstream in(out, std::ios::binary);
+      const std::vector<std::uint8_t> got((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+      return got == Image(chip.size);
+    });
+  }
+  std::filesystem::remove(out);
+  std::filesystem::remove(file);
+}
+
+void BM_OrutoolWrite(benchmark::State& state) {
+  const Chip& chip = kChips[state.range(0)];
+  state.SetLabel(chip.sim);
+  const std::string file = ImageFile(chip);
+  for (auto _ : state) {
+    Bench bench(chip, "");
+    bench.Measure(state, [&] { return bench.Orutool({"write", "-q", "-p", chip.part, file}); });
+  }
+  std::filesystem::remove(file);
+}
+
+// The write alone: every page or unit, no read first, no verify.
+void BM_OrutoolWriteForceNoVerify(benchmark::State& state) {
+  const Chip& chip = kChips[state.range(0)];
+  state.SetLabel(chip.sim);
+  const std::string file = ImageFile(chip);
+  for (auto _ : state) {
+    Bench bench(chip, "");
+    bench.Measure(state, [&] {
+      return bench.Orutool({"write", "-q", "--force", "--no-verify", "-p", chip.part, file});
+    });
+  }
+  std::filesystem::remove(file);
+}
+
+void BM_PanelRead(benchmark::State& state) {
+  const Chip& chip = kChips[state.range(0)];
+  state.SetLabel(chip.sim);
+  const std::string file = ImageFile(chip);
+  for (auto _ : state) {
+    Bench bench(chip, file);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(chip.size));
+    bench.Measure(state, [&] {
+      if (!PanelPowerOn(chip)) return false;
+      const int step = chip.microwire ? 16 : 8;
+      bool ok = true;
+      for (int a = 0; a < chip.size; a += step) {
+        const int got = chip.microwire ? MwRead(a, buffer.data() + a, step)
+                                       : I2cRead(0xA0, a, buffer.data() + a, step);
+        ok = ok && got == step;
+      }
+      PanelPowerOff(chip);
+      return ok && buffer == Image(chip.size);
+    });
+  }
+  std::filesystem::remove(file);
+}
+
+void BM_PanelWrite(benchmark::State& state) {
+  const Chip& chip = kChips[state.range(0)];
+  state.SetLabel(chip.sim);
+  const std::vector<std::uint8_t> image = Image(chip.size);
+  for (auto _ : state) {
+    Bench bench(chip, "");
+    bench.Measure(state, [&] {
+      if (!PanelPowerOn(chip)) return false;
+      bool ok = true;
+      const int step = chip.microwire ? 2 : 1;
+      for (int a = 0; a < chip.size; a += step) {
+        const int sent = chip.microwire ? MwWrite(a, image.data() + a, 2)
+                                        : I2cWrite(0xA0, a, image.data() + a, 1);
+        ok = ok && sent == step;
+        bench.Sleep(100);
+      }
+      PanelPowerOff(chip);
+      return ok;
+    });
+  }
+}
+
+// Each chip once: the counters are exact, not averaged.
+void Chips(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < 3; ++i) b->Arg(i);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_OrutoolWrite)->Apply(Chips);
+BENCHMARK(BM_OrutoolWriteForceNoVerify)->Apply(Chips);
+BENCHMARK(BM_OrutoolRead)->Apply(Chips);
+BENCHMARK(BM_PanelWrite)->Apply(Chips);
+BENCHMARK(BM_PanelRead)->Apply(Chips);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,281 @@
+// Writing: only the pages or units that differ reach the wire, a partial
+// file leaves the rest of the chip alone, a file that does not fit or does
+// not parse touches nothing, and verify lists what differs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats.h"
+#include "orutool_fixture.h"
+#include "sim_chip.h"
+#include "support/i2c_wire.h"
+#include "support/mw_wire.h"
+
+namespace orutool::testing {
+namespace {
+
+struct Frame {
+  std::uint32_t address;  // memory address sent
+  std::size_t bytes;      // data bytes after it
+  bool operator==(const Frame&) const = default;
+};
+
+// The I2C write frames in a transcript of a one-address-byte part: a start,
+// the write address acknowledged, the memory address, at least one data
+// byte. Address-only frames (a read's dummy write) and polls are not frames.
+std::vector<Frame> WriteFrames(const std::string& transcript) {
+  std::vector<Frame> frames;
+  std::istringstream words(transcript);
+  std::vector<std::string> unit;  // bytes since the last start
+  const auto close = [&] {
+    if (unit.size() > 2 && unit[0] == "A0+")
+      frames.push_back({static_cast<std::uint32_t>(std::stoul(unit[1].substr(0, 2), nullptr, 16)),
+                        unit.size() - 2});
+    unit.clear();
+  };
+  for (std::string word; words >> word;) {
+    if (word == "S" || word == "P") {
+      close();
+      continue;
+    }
+    unit.push_back(word);
+  }
+  close();
+  return frames;
+}
+
+std::vector<std::uint8_t> Changed(std::vector<std::uint8_t> bytes,
+                                  std::initializer_list<std::uint32_t> addresses) {
+  for (std::uint32_t a : addresses) bytes[a] = static_cast<std::uint8_t>(~bytes[a]);
+  return bytes;
+}
+
+struct ChangeCase {
+  const char* name;
+  bool force;
+  std::vector<Frame> frames;
+};
+
+class OnlyWhatDiffers : public OrutoolTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(OnlyWhatDiffers, ReachesTheWireOneFramePerPage) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> before = RandomBytes(256, 1);
+  const std::vector<std::uint8_t> after = Changed(before, {0x10, 0x11, 0x85});
+  PresetI2c(port.programmer(), before);
+  const std::string file = Path("new.bin");
+  WriteFile(file, std::string(after.begin(), after.end()));
+
+  oru::testing::I2cWire wire(port.programmer(), clock.NowUs());
+  std::vector<std::string> args = {"write", "-p", "24c02", file};
+  if (GetParam().force) args.push_back("--force");
+  const ToolResult result = Run(args);
+
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(ChipMemory(port.programmer()), after);
+  EXPECT_EQ(WriteFrames(wire.Transcript()), GetParam().frames);
+}
+
+std::vector<Frame> EveryPage() {
+  std::vector<Frame> frames;
+  for (std::uint32_t a = 0; a < 256; a += 8) frames.push_back({a, 8});
+  return frames;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, OnlyWhatDiffers,
+    ::testing::Values(ChangeCase{"ChangedPagesOnly", false, {{0x10, 2}, {0x85, 1}}},
+                      ChangeCase{"ForceWritesEveryPage", true, EveryPage()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrutoolTest, MicrowireWritesOnlyTheWordsThatDiffer) {
+  oru::testing::SimPort port(1, "93c46");
+  const std::vector<std::uint8_t> before = RandomBytes(128, 2);
+  ASSERT_EQ(
+      Run({"write", "-q", "-p", "93c46", "-"}, std::string(before.begin(), before.end())).code, 0);
+  const std::vector<std::uint8_t> after = Changed(before, {0x10, 0x41});
+  oru::testing::MwWire wire(port.programmer());
+  const ToolResult result =
+      Run({"write", "-p", "93c46", "-"}, std::string(after.begin(), after.end()));
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(ChipMemory(port.programmer()), after);
+
+  // WRITE: a leading 0, the start bit, opcode 01, 6 address bits, 16 data bits.
+  std::vector<std::string> writes;
+  for (const std::string& selection : wire.Transcript())
+    if (selection.starts_with("0101")) writes.push_back(selection.substr(0, 10));
+  EXPECT_EQ(writes, (std::vector<std::string>{"0101001000", "0101100000"}));
+}
+
+TEST_F(OrutoolTest, PartialHexFileChangesOnlyTheBytesItGives) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> before = RandomBytes(256, 3);
+  PresetI2c(port.programmer(), before);
+  std::vector<std::uint8_t> expected = before;
+  FileImage partial;
+  for (std::uint32_t a = 0x20; a < 0x30; ++a) partial.Append(a, static_cast<std::uint8_t>(a));
+  partial.Append(0x82, 0x5A);
+  partial.Append(0x83, 0xA5);
+  std::string hex;
+  for (const Segment& s : partial.segments) {
+    std::string records = Encode(Format::kIntelHex, s.address, s.bytes);
+    hex += records.substr(0, records.rfind(":00000001FF"));
+    std::copy(s.bytes.begin(), s.bytes.end(), expected.begin() + s.address);
+  }
+  hex += ":00000001FF\n";
+  const std::string file = Path("part.hex");
+  WriteFile(file, hex);
+
+  oru::testing::I2cWire wire(port.programmer(), clock.NowUs());
+  const ToolResult write = Run({"write", "-p", "24c02", file});
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_EQ(ChipMemory(port.programmer()), expected);
+  EXPECT_EQ(WriteFrames(wire.Transcript()), (std::vector<Frame>{{0x20, 8}, {0x28, 8}, {0x82, 2}}));
+
+  const ToolResult verify = Run({"verify", "-p", "24c02", file});
+  EXPECT_EQ(verify.code, 0) << verify.err;
+  EXPECT_NE(verify.err.find("matches"), std::string::npos) << verify.err;
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* fileName;
+  std::string content;
+  const char* message;  // part of what orutool says
+  bool exists = true;   // the file is there at all
+};
+
+class RefusedFile : public OrutoolTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, EndsWithUsageErrorBeforeThePortOpens) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::string file = Path(GetParam().fileName);
+  if (GetParam().exists) WriteFile(file, GetParam().content);
+  const ToolResult result = Run({"write", "-p", "24c02", file});
+  EXPECT_EQ(result.code, 2);
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_EQ(port.programmer().observed.counts.opens, 0u) << "the port was opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFile,
+    ::testing::Values(
+        RefusedCase{"RawTooLarge", "big.bin", std::string(257, 'x'),
+                    "big.bin holds 257 bytes, more than the 24c02 (256 bytes, 0x0000..0x00ff)"},
+        RefusedCase{"HexPastTheEnd", "far.hex", ":0100FF0011EF\n:01010000AA54\n:00000001FF\n",
+                    "reaches address 0x0100, past the end of the 24c02"},
+        RefusedCase{"HexBadChecksum", "bad.hex", ":0100000011EE\n:0100010022DB\n:00000001FF\n",
+                    "bad.hex (Intel HEX): line 2: checksum 0xdb is wrong"},
+        RefusedCase{"HexCutShort", "cut.hex", ":0100000011EE\n", "no end-of-file record"},
+        RefusedCase{"Empty", "empty.bin", "", "empty.bin holds no data"},
+        RefusedCase{"Missing", "absent.bin", "", "cannot read", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrutoolTest, VerifyListsTheFirstSixteenMismatchesAndCountsTheRest) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> chip = RandomBytes(256, 4);
+  PresetI2c(port.programmer(), chip);
+  std::vector<std::uint8_t> file = chip;
+  for (std::uint32_t a = 3; a < 3 + 20 * 5; a += 5) file[a] = static_cast<std::uint8_t>(~file[a]);
+  const std::string path = Path("expected.bin");
+  WriteFile(path, std::string(file.begin(), file.end()));
+
+  const ToolResult result = Run({"verify", "-p", "24c02", path});
+
+  EXPECT_EQ(result.code, 1);
+  std::ostringstream expected;
+  expected << "orutool: the 24c02 differs from " << path << " in 20 of 256 bytes:\n";
+  char line[64];
+  for (std::uint32_t a = 3; a < 3 + 16 * 5; a += 5) {
+    std::snprintf(line, sizeof line, "  0x%04x: expected 0x%02x, found 0x%02x\n", a, file[a],
+                  chip[a]);
+    expected << line;
+  }
+  expected << "  ... and 4 more\n";
+  EXPECT_EQ(result.err, expected.str());
+  EXPECT_EQ(ChipMemory(port.programmer()), chip) << "verify wrote to the chip";
+}
+
+TEST_F(OrutoolTest, VerifyAfterWriteReportsBytesThePartWouldNotTake) {
+  oru::testing::SimPort port(1, "93s46");
+  ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x40"}).code, 0);
+  const std::vector<std::uint8_t> image = RandomBytes(128, 5);
+  const std::string file = Path("image.bin");
+  WriteFile(file, std::string(image.begin(), image.end()));
+
+  const ToolResult write = Run({"write", "-p", "93s46", file});
+
+  EXPECT_EQ(write.code, 1);
+  EXPECT_NE(write.err.find("verify failed: after writing, the 93s46 differs from " + file),
+            std::string::npos)
+      << write.err;
+  EXPECT_NE(write.err.find("\n  0x0040: expected"), std::string::npos) << write.err;
+  const std::vector<std::uint8_t> memory = ChipMemory(port.programmer());
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x40, memory.begin()));
+
+  EXPECT_EQ(Run({"write", "--no-verify", "-p", "93s46", file}).code, 0);
+}
+
+struct StuckCase {
+  const char* name;
+  const char* config;
+  const char* part;
+  const char* message;
+};
+
+class StuckPart : public OrutoolTest, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(StuckPart, EndsTheWriteWithADeviceErrorAndPowersOff) {
+  oru::testing::SimPort port(1, GetParam().config);
+  const ToolResult result = Run({"erase", "--force", "-p", GetParam().part});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_FALSE(port.programmer().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StuckPart,
+    ::testing::Values(StuckCase{"I2cNeverEndsItsWriteCycle", "24c02,busy=0", "24c02",
+                                "did not finish its write cycle after the page at 0x0000: still "
+                                "busy after 50 ms"},
+                      StuckCase{"MicrowireNeverShowsReady", "93c46,busy=0", "93c46",
+                                "did not signal ready after the unit at 0x0000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Microwire transfer cannot see an empty socket (the data line reads
+// high, as an erased part would); the verify after the write does.
+TEST_F(OrutoolTest, MicrowireEmptySocketIsCaughtByTheVerify) {
+  oru::testing::SimPort port(1, "93c46,absent=1");
+  const std::vector<std::uint8_t> image = RandomBytes(128, 12);
+  const ToolResult result =
+      Run({"write", "-p", "93c46", "-"}, std::string(image.begin(), image.end()));
+  EXPECT_EQ(result.code, 1);
+  EXPECT_NE(result.err.find("(every byte read back 0xff: is the part in the socket?)"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(OrutoolTest, EraseLeavesABlankChipAndBlankTellsTheFirstByteThatIsNot) {
+  oru::testing::SimPort port(1, "24c02");
+  PresetI2c(port.programmer(), RandomBytes(256, 6));
+  ASSERT_EQ(Run({"blank", "-p", "24c02"}).code, 1);
+  ASSERT_EQ(Run({"erase", "-p", "24c02"}).code, 0);
+  EXPECT_EQ(ChipMemory(port.programmer()), std::vector<std::uint8_t>(256, 0xFF));
+  EXPECT_EQ(Run({"blank", "-p", "24c02"}).code, 0);
+
+  std::vector<std::uint8_t> memory(256, 0xFF);
+  memory[0x42] = 0x00;
+  PresetI2c(port.programmer(), memory);
+  const ToolResult blank = Run({"blank", "-p", "24c02"});
+  EXPECT_EQ(blank.code, 1);
+  EXPECT_NE(blank.err.find("is not blank: 1 of 256 bytes (0x0000..0x00ff) are not 0xff:\n"
+                           "  0x0042: expected 0xff, found 0x00"),
+            std::string::npos)
+      << blank.err;
+}
+
+}  // namespace
+}  // namespace orutool::testing

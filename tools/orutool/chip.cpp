@@ -1,0 +1,26 @@
+#include "chip.h"
+
+#include <oruapi.h>
+
+#include "chip_i2c.h"
+#include "chip_mw.h"
+#include "link_diagnosis.h"
+
+namespace orutool {
+
+std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
+                                  std::function<std::uint64_t()> nowUs) {
+  const int externalPower = link.externalPower ? 1 : 0;
+  if (part.bus == Bus::kI2c) {
+    I2cSetup(part.addressBytes == 2 ? 1 : 0, externalPower, 0, 0);
+    if (I2cPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
+    auto chip = std::make_unique<I2cChip>(part, std::move(nowUs));
+    chip->CheckPresent();
+    return chip;
+  }
+  MwSetup(MwSetupAddressBits(part), part.byteOrg ? 1 : 0, part.protect ? 1 : 0, externalPower);
+  if (MwPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
+  return std::make_unique<MwChip>(part);
+}
+
+}  // namespace orutool

@@ -1,0 +1,37 @@
+// A 24-series part on the I2C bus.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "chip.h"
+
+namespace orutool {
+
+class I2cChip final : public Chip {
+ public:
+  // Takes over a link that I2cPowerOn opened for part.
+  I2cChip(const PartInfo& part, std::function<std::uint64_t()> nowUs);
+  ~I2cChip() override;
+
+  // Throws ToolError (device) when the part does not acknowledge its first
+  // device address.
+  void CheckPresent();
+
+  void Read(std::uint32_t address, std::span<std::uint8_t> out) override;
+  void Write(std::uint32_t address, std::span<const std::uint8_t> data) override;
+  std::uint32_t ReadChunk() const override { return 256; }
+  std::uint32_t WriteChunk() const override { return part().pageSize; }
+  bool PowerOff() override;
+
+ private:
+  // Polls the part for its acknowledge until its write cycle is over:
+  // I2cReadByte fails while the part is busy. Throws ToolError (device) when
+  // it is still busy after the bound.
+  void AwaitWriteCycle(int device, std::uint32_t address);
+
+  std::function<std::uint64_t()> nowUs_;  // the clock of the bounded wait
+  bool powered_ = true;                   // the link is open until PowerOff
+};
+
+}  // namespace orutool

@@ -1,0 +1,17 @@
+// The command line: commands, options and their help, parsed with CLI11.
+#pragma once
+
+#include <span>
+#include <variant>
+
+#include "console.h"
+#include "request.h"
+
+namespace orutool {
+
+// The request args (without the program name) make, or the exit code when
+// parsing already ended the run: 0 after --help, kExitUsage after a usage
+// error (its message on console.err).
+std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, Console& console);
+
+}  // namespace orutool

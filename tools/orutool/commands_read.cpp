@@ -1,0 +1,84 @@
+// read, dump and blank: the chip read out, into a file, onto the terminal or
+// against 0xFF.
+#include <ostream>
+
+#include "commands.h"
+#include "errors.h"
+#include "file_io.h"
+#include "hexdump.h"
+#include "text.h"
+#include "transfer.h"
+
+namespace orutool {
+namespace {
+
+struct Range {
+  std::uint32_t offset;  // first byte
+  std::uint32_t length;  // bytes
+};
+
+// --offset and --length, checked against the part by the command line.
+Range RequestedRange(const Request& request) {
+  const std::uint32_t offset = request.offset.value_or(0);
+  return {offset, request.length.value_or(request.part->size - offset)};
+}
+
+std::string DescribeRange(Range range) {
+  return Hex(range.offset) + ".." + Hex(range.offset + range.length - 1);
+}
+
+// Powers on, reads the range with a progress bar, powers off.
+std::vector<std::uint8_t> ReadChip(const Context& context, Range range) {
+  std::unique_ptr<Chip> chip = OpenChip(context);
+  Progress progress(context.console, context.ProgressShown(), "read", range.length);
+  std::vector<std::uint8_t> bytes = ReadRange(*chip, range.offset, range.length, progress);
+  progress.Finish();
+  CloseChip(context, *chip);
+  return bytes;
+}
+
+}  // namespace
+
+int RunRead(const Context& context) {
+  const Request& request = context.request;
+  const Range range = RequestedRange(request);
+  const Format format = request.format.value_or(FormatOfPath(request.file));
+  CheckOutputFile(request.file);
+  const std::vector<std::uint8_t> bytes = ReadChip(context, range);
+  WriteOutputFile(request.file, Encode(format, range.offset, bytes), context.console);
+  context.Say("read " + std::to_string(range.length) + " bytes (" + DescribeRange(range) +
+              ") of the " + std::string(request.part->name) + " into " +
+              (request.file == "-" ? std::string("standard output") : request.file) + " (" +
+              std::string(FormatTitle(format)) + ")");
+  return kExitDone;
+}
+
+int RunDump(const Context& context) {
+  const Range range = RequestedRange(context.request);
+  const std::vector<std::uint8_t> bytes = ReadChip(context, range);
+  context.console.out << HexDump(range.offset, bytes) << std::flush;
+  return kExitDone;
+}
+
+int RunBlank(const Context& context) {
+  const Request& request = context.request;
+  const Range range = RequestedRange(request);
+  const std::vector<std::uint8_t> bytes = ReadChip(context, range);
+  ChipImage erased = Fill(*request.part, range.offset, range.length, 0xFF);
+  std::vector<std::uint8_t> chip(request.part->size, 0xFF);
+  std::copy(bytes.begin(), bytes.end(), chip.begin() + range.offset);
+  const std::vector<Mismatch> mismatches = Compare(erased, chip);
+  if (!mismatches.empty()) {
+    std::string list = ListMismatches(mismatches);
+    list.pop_back();
+    throw ToolError(kExitDevice, "the " + std::string(request.part->name) +
+                                     " is not blank: " + std::to_string(mismatches.size()) +
+                                     " of " + std::to_string(range.length) + " bytes (" +
+                                     DescribeRange(range) + ") are not 0xff:\n" + list);
+  }
+  context.Say("the " + std::string(request.part->name) + " is blank (" + DescribeRange(range) +
+              " all 0xff)");
+  return kExitDone;
+}
+
+}  // namespace orutool

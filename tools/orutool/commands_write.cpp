@@ -1,0 +1,139 @@
+// write, erase and verify: a file (or 0xFF) onto the chip, and the chip
+// compared with a file.
+#include <algorithm>
+
+#include "commands.h"
+#include "errors.h"
+#include "file_io.h"
+#include "text.h"
+#include "transfer.h"
+
+namespace orutool {
+namespace {
+
+// The request's file, decoded and laid over the part. Throws ToolError
+// (usage) when it cannot be read, is malformed, empty or too large.
+ChipImage LoadFile(const Context& context) {
+  const Request& request = context.request;
+  const Format format = request.format.value_or(FormatOfPath(request.file));
+  const std::string name = request.file == "-" ? "standard input" : request.file;
+  const std::string content = ReadInputFile(request.file, context.console);
+  FileImage file;
+  try {
+    file = Decode(format, content);
+  } catch (const FormatError& error) {
+    throw ToolError(kExitUsage,
+                    name + " (" + std::string(FormatTitle(format)) + "): " + error.what());
+  }
+  if (file.ByteCount() == 0) throw ToolError(kExitUsage, name + " holds no data");
+  ChipImage image = LayOver(file, request.offset.value_or(0), *request.part, name);
+  context.Detail(name + ": " + std::to_string(image.UsedCount()) + " bytes (" +
+                 std::string(FormatTitle(format)) + ")");
+  return image;
+}
+
+// Reads back the units image touches and lists where the chip differs.
+std::vector<Mismatch> ReadBack(const Context& context, Chip& chip, const ChipImage& image) {
+  const std::uint32_t unit = chip.part().pageSize;
+  const std::vector<bool> touched = UnitsTouched(image, unit);
+  const auto units = static_cast<std::uint64_t>(std::count(touched.begin(), touched.end(), true));
+  std::vector<std::uint8_t> readback(chip.part().size);
+  Progress progress(context.console, context.ProgressShown(), "verify", units * unit);
+  ReadUnits(chip, touched, unit, readback, progress);
+  progress.Finish();
+  return Compare(image, readback);
+}
+
+// "the 24c02 differs from x.bin in 3 of 256 bytes:" and the list. A chip
+// that gave back nothing but 0xff is most likely not there at all: a
+// Microwire transfer cannot tell an empty socket from an erased part.
+[[noreturn]] void ThrowMismatches(const std::string& what, const std::vector<Mismatch>& mismatches,
+                                  std::uint32_t compared) {
+  std::string list = ListMismatches(mismatches);
+  list.pop_back();
+  const bool allErased = std::all_of(mismatches.begin(), mismatches.end(),
+                                     [](const Mismatch& m) { return m.found == 0xFF; });
+  const std::string hint = allErased && mismatches.size() > 1
+                               ? "\n(every byte read back 0xff: is the part in the socket?)"
+                               : "";
+  throw ToolError(kExitDevice, what + " in " + std::to_string(mismatches.size()) + " of " +
+                                   std::to_string(compared) + " bytes:\n" + list + hint);
+}
+
+// Writes image with the chip read first, only what differs, and a verify.
+int WriteImage(const Context& context, const ChipImage& image, const std::string& source) {
+  const Request& request = context.request;
+  const PartInfo& part = *request.part;
+  const std::uint32_t unit = part.pageSize;
+  const std::string unitName = UnitName(part);
+  std::unique_ptr<Chip> chip = OpenChip(context);
+
+  std::vector<std::uint8_t> current(part.size, 0xFF);
+  const std::vector<bool> first = UnitsToReadFirst(image, unit, request.force);
+  const auto firstUnits = static_cast<std::uint64_t>(std::count(first.begin(), first.end(), true));
+  if (firstUnits > 0) {
+    context.Detail("reading the " + CountOf(firstUnits, unitName) + " the write touches");
+    Progress progress(context.console, context.ProgressShown(), "read", firstUnits * unit);
+    ReadUnits(*chip, first, unit, current, progress);
+    progress.Finish();
+  }
+
+  const WritePlan plan = PlanWrite(part, image, current, request.force, chip->WriteChunk());
+  context.Detail(CountOf(plan.unitsToWrite, unitName) + " to write, " +
+                 std::to_string(plan.unitsMatching) + " already matching, in " +
+                 CountOf(plan.frames.size(), "write"));
+  std::uint64_t bytes = 0;
+  for (const WriteFrame& frame : plan.frames) bytes += frame.bytes.size();
+  Progress progress(context.console, context.ProgressShown(), "write", bytes);
+  WriteFrames(*chip, plan, progress);
+  progress.Finish();
+
+  std::string verified = "not verified (--no-verify)";
+  if (request.verifyAfterWrite) {
+    const std::vector<Mismatch> mismatches = ReadBack(context, *chip, image);
+    if (!mismatches.empty()) {
+      CloseChip(context, *chip);
+      ThrowMismatches(
+          "verify failed: after writing, the " + std::string(part.name) + " differs from " + source,
+          mismatches, image.UsedCount());
+    }
+    verified = "verified " + std::to_string(image.UsedCount()) + " bytes";
+  }
+  CloseChip(context, *chip);
+  context.Say("wrote " + CountOf(plan.unitsToWrite, unitName) + " of the " +
+              std::string(part.name) + " (" + std::to_string(plan.unitsMatching) +
+              " already matched " + source + "); " + verified);
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunWrite(const Context& context) {
+  const ChipImage image = LoadFile(context);
+  const std::string& file = context.request.file;
+  return WriteImage(context, image, file == "-" ? "standard input" : file);
+}
+
+int RunErase(const Context& context) {
+  const Request& request = context.request;
+  const std::uint32_t offset = request.offset.value_or(0);
+  const std::uint32_t length = request.length.value_or(request.part->size - offset);
+  return WriteImage(context, Fill(*request.part, offset, length, 0xFF), "0xff");
+}
+
+int RunVerify(const Context& context) {
+  const Request& request = context.request;
+  const ChipImage image = LoadFile(context);
+  const std::string source = request.file == "-" ? "standard input" : request.file;
+  std::unique_ptr<Chip> chip = OpenChip(context);
+  const std::vector<Mismatch> mismatches = ReadBack(context, *chip, image);
+  CloseChip(context, *chip);
+  if (!mismatches.empty())
+    ThrowMismatches("the " + std::string(request.part->name) + " differs from " + source,
+                    mismatches, image.UsedCount());
+  context.Say("the " + std::string(request.part->name) + " matches " + source + " (" +
+              std::to_string(image.UsedCount()) + " bytes)");
+  return kExitDone;
+}
+
+}  // namespace orutool

@@ -1,0 +1,51 @@
+#include "context.h"
+
+#include <ostream>
+
+#include "messages.h"
+#include "port_name.h"
+#include "transfer.h"
+
+namespace orutool {
+
+void Context::Say(const std::string& text) const {
+  if (!request.quiet) console.err << text << '\n' << std::flush;
+}
+
+void Context::Detail(const std::string& text) const {
+  if (request.verbose && !request.quiet) console.err << text << '\n' << std::flush;
+}
+
+void Context::Warn(const std::string& text) const {
+  if (!request.quiet) console.err << "orutool: warning: " << text << '\n' << std::flush;
+}
+
+std::unique_ptr<Chip> OpenChip(const Context& context) {
+  const int port = context.request.link.port;
+  context.Detail("powering on the " + std::string(context.request.part->name) + " on " +
+                 DescribePort(port, PortDeviceName(port), PortNameFromEnvironment(port)) +
+                 (context.request.link.externalPower ? ", external power" : ""));
+  std::unique_ptr<Chip> chip =
+      PowerOnChip(*context.request.part, context.request.link, context.console.nowUs);
+  StopIfInterrupted("powering on");
+  return chip;
+}
+
+void CloseChip(const Context& context, Chip& chip) {
+  if (!chip.PowerOff()) {
+    context.Warn("the programmer did not confirm the power-off on its status line");
+    return;
+  }
+  context.Detail("powered off");
+}
+
+std::string UnitName(const PartInfo& part) {
+  if (part.bus == Bus::kI2c) return "page";
+  return part.byteOrg ? "byte" : "word";
+}
+
+std::string CountOf(std::uint64_t count, const std::string& unit) {
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+}  // namespace orutool

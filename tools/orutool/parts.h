@@ -1,0 +1,51 @@
+// The parts orutool knows: what each holds and how it is addressed, as the
+// common datasheets give it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orutool {
+
+enum class Bus : std::uint8_t { kI2c, kMicrowire };
+
+struct PartInfo {
+  std::string_view name;  // as given to -p, lower case: "24c02", "93c46x8"
+  Bus bus;                // how the programmer reaches it
+  std::uint32_t size;     // bytes
+  // I2C: memory address bytes after the device address, 1 or 2.
+  int addressBytes;
+  // I2C: device-address bits that select a 256-byte block (24c04..24c16), 0 to 3.
+  int blockBits;
+  // I2C: the write page in bytes (a write frame must stay inside one).
+  // Microwire: the memory unit, 1 (x8) or 2 (x16) bytes.
+  std::uint32_t pageSize;
+  // Microwire: address bits of an instruction in the part's organisation.
+  int addressBits;
+  bool byteOrg;                // Microwire: x8 organisation (ORG pin low)
+  bool protect;                // Microwire: has a protect register (93s parts)
+  std::uint32_t writeCycleMs;  // the datasheet's longest self-timed write cycle
+};
+
+// Every part, in the order `orutool parts` lists them.
+std::span<const PartInfo> Parts();
+
+// The part called name, ignoring case; "93c46" and its kin name the x16
+// organisation, which a 93-series part takes with its ORG pin left open.
+// nullptr when there is none.
+const PartInfo* FindPart(std::string_view name);
+
+// The address width MwSetup takes: the part's width in x16 organisation.
+int MwSetupAddressBits(const PartInfo& part);
+
+// The device address of the 256-byte block holding byte address `address`
+// (I2C): 0xA0, with the block number in bits 1 to 3 on 24c04..24c16.
+int I2cDeviceAddress(const PartInfo& part, std::uint32_t address);
+
+// How the part is addressed, in words, for the parts table:
+// "1 byte", "1 byte + 2 block bits", "2 bytes", "7 bits".
+std::string DescribeAddressing(const PartInfo& part);
+
+}  // namespace orutool

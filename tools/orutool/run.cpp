@@ -1,0 +1,57 @@
+#include "run.h"
+
+#include <exception>
+#include <ostream>
+#include <variant>
+
+#include "cli.h"
+#include "commands.h"
+#include "errors.h"
+#include "interrupt.h"
+
+namespace orutool {
+namespace {
+
+int Dispatch(const Context& context) {
+  switch (context.request.command) {
+    case Command::kParts:
+      return RunParts(context);
+    case Command::kCheck:
+      return RunCheck(context);
+    case Command::kRead:
+      return RunRead(context);
+    case Command::kDump:
+      return RunDump(context);
+    case Command::kBlank:
+      return RunBlank(context);
+    case Command::kWrite:
+      return RunWrite(context);
+    case Command::kErase:
+      return RunErase(context);
+    case Command::kVerify:
+      return RunVerify(context);
+    case Command::kProtect:
+      return RunProtect(context);
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunOrutool(std::span<const char* const> args, Console& console) {
+  ClearInterrupt();
+  const std::variant<Request, int> parsed = ParseCommandLine(args, console);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const Context context{std::get<Request>(parsed), console};
+  try {
+    return Dispatch(context);
+  } catch (const ToolError& error) {
+    console.err << "orutool: " << error.what() << '\n' << std::flush;
+    return error.code();
+  } catch (const std::exception& error) {
+    console.err << "orutool: unexpected failure: " << error.what() << '\n' << std::flush;
+    return kExitDevice;
+  }
+}
+
+}  // namespace orutool
