@@ -66,7 +66,7 @@ std::unique_ptr<Programmer> Programmer::Create(const SimConfig& config) {
 }
 
 bool Programmer::Open(const SerialSettings& settings) {
-  if (open_ || faults.held) return false;
+  if (open_ || faults.held || faults.vanishAfter == 0) return false;
   const std::uint64_t now = CurrentPlatform().NowUs();
   Advance(now);
   open_ = true;
@@ -87,6 +87,7 @@ void Programmer::Close() {
   SetDtrLine(false, now);
   SetRtsLine(false, now);
   open_ = false;
+  vanished_ = false;
   ++observed.counts.closes;
   part_->Tick(now);
   SampleInputs(now);
@@ -95,11 +96,13 @@ void Programmer::Close() {
 
 void Programmer::Purge() {
   const std::uint64_t now = BeginOperation(observed.counts.purge);
+  if (Unplugged()) return;
   while (!replies_.empty() && replies_.front().arrivalUs <= now) replies_.pop_front();
 }
 
 bool Programmer::SetDtr(bool on) {
   const std::uint64_t now = BeginOperation(observed.counts.setDtr);
+  if (Unplugged()) return false;
   SetDtrLine(on, now);
   if (Observing()) SampleInputs(now);
   return true;
@@ -107,6 +110,7 @@ bool Programmer::SetDtr(bool on) {
 
 bool Programmer::SetRts(bool on) {
   const std::uint64_t now = BeginOperation(observed.counts.setRts);
+  if (Unplugged()) return false;
   SetRtsLine(on, now);
   if (Observing()) SampleInputs(now);
   return true;
@@ -114,6 +118,7 @@ bool Programmer::SetRts(bool on) {
 
 unsigned Programmer::ModemStatus() {
   const std::uint64_t now = BeginOperation(observed.counts.modemStatus);
+  if (Unplugged()) return kModemFailed;
   SampleInputs(now);
   return (cts_ ? kModemCts : 0u) | (dsr_ ? kModemDsr : 0u);
 }
@@ -121,6 +126,7 @@ unsigned Programmer::ModemStatus() {
 int Programmer::ReadByte(std::uint32_t timeoutMs) {
   Platform& platform = CurrentPlatform();
   std::uint64_t now = BeginOperation(observed.counts.readByte);
+  if (Unplugged()) return -1;
   const std::uint64_t deadline = now + std::uint64_t{timeoutMs} * 1000;
   for (;;) {
     if (!replies_.empty() && replies_.front().arrivalUs <= now) {
@@ -144,7 +150,7 @@ int Programmer::ReadByte(std::uint32_t timeoutMs) {
 
 int Programmer::Write(const std::uint8_t* data, int count) {
   const std::uint64_t now = BeginOperation(observed.counts.write);
-  if (data == nullptr || count <= 0) return 0;
+  if (Unplugged() || data == nullptr || count <= 0) return 0;
   observed.writes.push_back({now, {data, data + count}});
   for (int i = 0; i < count; ++i) {
     toDeviceFreeUs_ = std::max(toDeviceFreeUs_, now) + frameUs_;
@@ -185,6 +191,17 @@ std::uint64_t Programmer::BeginOperation(std::uint64_t& counter) {
   const std::uint64_t now = platform.NowUs();
   Advance(now);
   return now;
+}
+
+bool Programmer::Unplugged() {
+  if (!vanished_ && faults.vanishAfter >= 0) {
+    if (faults.vanishAfter == 0) {
+      vanished_ = true;
+    } else {
+      --faults.vanishAfter;
+    }
+  }
+  return vanished_;
 }
 
 void Programmer::Advance(std::uint64_t nowUs) {

@@ -130,6 +130,9 @@ class Programmer {
   void Update();
 
   bool IsOpen() const { return open_; }
+  // The open port has vanished (Faults::vanishAfter ran out): every call on
+  // it fails until it is closed.
+  bool Vanished() const { return vanished_; }
   const Pins& pins() const { return pins_; }  // as of the last operation or Update
   Part& part() { return *part_; }
 
@@ -163,6 +166,9 @@ class Programmer {
   void Record(Signal signal, bool level, std::uint64_t atUs);
   // Samples the lines the host reads; records them where they changed.
   void SampleInputs(std::uint64_t atUs);
+  // Counts one port operation against Faults::vanishAfter; true when the
+  // port has vanished and the operation fails.
+  bool Unplugged();
   // Whether anything records line changes (else SampleInputs is skipped
   // after the operations that do not read them).
   bool Observing() const { return trace_ != nullptr || observed.logEvents; }
@@ -172,6 +178,7 @@ class Programmer {
   std::unique_ptr<Part> part_;       // the chip in the socket
   int traceCodes_[4] = {};           // trace handles of dtr, rts, cts, dsr
   bool open_ = false;                // a port holds the programmer
+  bool vanished_ = false;            // the open port has vanished; cleared by Close
   bool heard_ = true;                // the open's bit rate is the programmer's: commands are heard
   std::uint64_t frameUs_ = 521;      // one 8N1 frame on the wire at the open's bit rate
   bool dtr_ = false;                 // DTR asserted by the host

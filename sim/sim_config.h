@@ -42,6 +42,11 @@ struct Faults {
   EchoFault echo = EchoFault::kNormal;      // how CmdProbe is answered
   StatusFault status = StatusFault::kNormal;  // what DSR shows
   bool held = false;                        // opens fail: another program holds the port
+  // The adapter is unplugged: this many more port operations are answered,
+  // then the open port fails every call (lines not driven, status not read,
+  // nothing read or written) until it is closed, and opens fail while this
+  // stays 0. Below 0: never.
+  std::int64_t vanishAfter = -1;
 };
 
 struct SimConfig {

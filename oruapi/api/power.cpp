@@ -12,7 +12,9 @@ std::int32_t PowerOnExport(std::int32_t port, bool (*powerOnSteps)()) {
   if (state.linkOpen != 0) return 0;
   if (!OpenLink()) return 0;
   try {
-    if (powerOnSteps()) return 1;
+    // A port that failed on the way (an adapter unplugged) read its status
+    // line as off and lost commands: what looked like success was none.
+    if (powerOnSteps() && !PortFailed()) return 1;
   } catch (...) {
     // Falls through: a link whose power-on did not finish is closed.
   }

@@ -7,7 +7,8 @@ namespace oru {
 
 // A power-on export: refuses a port below 1 (storing nothing), stores the
 // port, refuses while a link is open, opens the link and runs the bus's
-// power-on steps; closes the link again when those fail. 1 when powered.
+// power-on steps; closes the link again when those fail or the port failed
+// under them. 1 when powered.
 std::int32_t PowerOnExport(std::int32_t port, bool (*powerOnSteps)());
 
 // A power-off export: opens the port again when it is closed (no probe),

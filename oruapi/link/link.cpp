@@ -22,6 +22,8 @@ std::int32_t ReadDataIn() { return Port().CtsOn() ? 0 : 1; }
 
 bool StatusOn() { return Port().DsrOn(); }
 
+bool PortFailed() { return Port().Failed(); }
+
 void BitDelay() {
   for (std::uint32_t i = State().bitDelayCount; i != 0; --i)
     CurrentPlatform().TickMs();

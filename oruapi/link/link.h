@@ -29,6 +29,11 @@ void SetDataOut(std::uint8_t level);  // RTS: level nonzero clears it
 std::int32_t ReadDataIn();            // 1 while CTS is off, else 0
 bool StatusOn();                      // true while DSR is on
 
+// True once a line call or a write on the open port failed (an adapter
+// unplugged): what ReadDataIn and StatusOn gave since is no answer of the
+// programmer's, and commands may not have reached it.
+bool PortFailed();
+
 // The pause between line edges: reads the tick counter bitDelayCount times
 // (none by default, so it returns at once).
 void BitDelay();

@@ -15,6 +15,7 @@ bool CommPort::Open() noexcept {
 }
 
 bool CommPort::Close() noexcept {
+  failed_ = false;
   if (device_) {
     device_->Purge();
     device_.reset();
@@ -27,19 +28,29 @@ void CommPort::Purge() noexcept {
 }
 
 bool CommPort::SetDtr(std::uint8_t on) noexcept {
-  return device_ && device_->SetDtr(on != 0);
+  if (!device_) return false;
+  const bool done = device_->SetDtr(on != 0);
+  failed_ = failed_ || !done;
+  return done;
 }
 
 bool CommPort::SetRts(std::uint8_t on) noexcept {
-  return device_ && device_->SetRts(on != 0);
+  if (!device_) return false;
+  const bool done = device_->SetRts(on != 0);
+  failed_ = failed_ || !done;
+  return done;
 }
 
-bool CommPort::CtsOn() noexcept {
-  return device_ && (device_->ModemStatus() & kModemCts) != 0;
-}
+bool CommPort::CtsOn() noexcept { return (ModemStatus() & kModemCts) != 0; }
 
-bool CommPort::DsrOn() noexcept {
-  return device_ && (device_->ModemStatus() & kModemDsr) != 0;
+bool CommPort::DsrOn() noexcept { return (ModemStatus() & kModemDsr) != 0; }
+
+unsigned CommPort::ModemStatus() noexcept {
+  if (!device_) return 0;
+  const unsigned status = device_->ModemStatus();
+  if ((status & kModemFailed) == 0) return status;
+  failed_ = true;
+  return 0;
 }
 
 int CommPort::ReadByte() noexcept {
@@ -48,7 +59,9 @@ int CommPort::ReadByte() noexcept {
 
 int CommPort::Write(const std::uint8_t* data, std::int32_t count) noexcept {
   if (!device_ || data == nullptr || count <= 0) return 0;
-  return device_->Write(data, count);
+  const int written = device_->Write(data, count);
+  failed_ = failed_ || written != count;
+  return written;
 }
 
 }  // namespace oru

@@ -5,7 +5,9 @@
 // its one-byte reads, short writes, DTR/RTS outputs and CTS/DSR inputs. It
 // keeps no buffer of its own, throws nothing and answers every call on a
 // closed port with a neutral result: -1 for a read, 0 for a write, a line
-// reading as off, no effect for the rest.
+// reading as off, no effect for the rest. A line call the driver fails or a
+// write it does not finish (an adapter unplugged while the port is open)
+// answers the same way and marks the port failed until it is closed.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,13 @@ class CommPort {
   bool Close() noexcept;
 
   bool IsOpen() const noexcept { return device_ != nullptr; }
+
+  // True once a call on the open port failed: a line call (SetDtr, SetRts,
+  // CtsOn, DsrOn) or a write the driver did not finish. The lines read since
+  // are not the programmer's, and commands may not have reached it. A read
+  // that gets nothing is no failure (a silent programmer). Cleared by Open
+  // and Close.
+  bool Failed() const noexcept { return failed_; }
 
   // Ends pending transfers and empties both driver buffers.
   void Purge() noexcept;
@@ -52,7 +61,12 @@ class CommPort {
   std::uint32_t timeoutMs = 3;      // read and write time-out
 
  private:
+  // The driver's modem status; 0 on a closed port or when the query failed
+  // (the port then marked failed).
+  unsigned ModemStatus() noexcept;
+
   std::unique_ptr<SerialDevice> device_;  // the open port; null when closed
+  bool failed_ = false;                   // a call failed since the open
 };
 
 }  // namespace oru

@@ -15,6 +15,8 @@ namespace oru {
 // Bits of SerialDevice::ModemStatus().
 inline constexpr unsigned kModemCts = 0x10;
 inline constexpr unsigned kModemDsr = 0x20;
+// Set, alone, when the query failed (an adapter unplugged): no line was read.
+inline constexpr unsigned kModemFailed = 0x8000;
 
 class SerialDevice {
  public:
@@ -29,7 +31,7 @@ class SerialDevice {
   virtual bool SetRts(bool on) = 0;
 
   // The modem-status lines as kModemCts | kModemDsr bits, read with exactly
-  // one driver call; 0 (every line off) when the query fails.
+  // one driver call; kModemFailed (every line off) when the query fails.
   virtual unsigned ModemStatus() = 0;
 
   // The next received byte (0..255). Returns a byte that is waiting at once;

@@ -103,10 +103,11 @@ class PosixSerial final : public SerialDevice {
   // One TIOCMBIS (on) or TIOCMBIC (off) of RTS.
   bool SetRts(bool on) override { return SetLine(TIOCM_RTS, on); }
 
-  // One TIOCMGET; CTS and DSR as kModemCts | kModemDsr, 0 when it fails.
+  // One TIOCMGET; CTS and DSR as kModemCts | kModemDsr, kModemFailed when
+  // it fails (EIO, ENXIO: the adapter was unplugged).
   unsigned ModemStatus() override {
     int lines = 0;
-    if (ioctl(fd_, TIOCMGET, &lines) != 0) return 0;
+    if (ioctl(fd_, TIOCMGET, &lines) != 0) return kModemFailed;
     return ((lines & TIOCM_CTS) ? kModemCts : 0u) |
            ((lines & TIOCM_DSR) ? kModemDsr : 0u);
   }

@@ -1,0 +1,137 @@
+// A port that fails under the library while it is open (an adapter
+// unplugged), on the simulated programmer: its line calls fail, its status
+// reads as every line off, and nothing it reads may count as an answer of
+// the programmer's or the part's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/driver_state.h"
+#include "link/link.h"
+#include "oruapi.h"
+#include "sim/parts/eeprom_93xx.h"
+#include "support/sim_port.h"
+
+namespace oru {
+namespace {
+
+using testing::SimFixture;
+using testing::SimPort;
+using Bytes = std::vector<std::uint8_t>;
+
+// Port operations of OpenLink on the simulated programmer: purge, probe
+// write, echo read. A port that vanishes after them fails the power-on steps.
+constexpr std::int64_t kOpenLinkOperations = 3;
+// Port operations of an I2C power-on up to its last command, the two bytes
+// of CmdAuxOff: OpenLink, CmdModeA, CmdAssert, three status readings,
+// CmdModeE.
+constexpr std::int64_t kBeforeAuxOff = kOpenLinkOperations + 6;
+
+class PortFailureTest : public SimFixture {};
+
+// --- Writes whose ready poll reads a failed port -----------------------------
+
+// Port operations answered before the port vanishes, from the start of an
+// MwWrite of four words (one unit takes some hundred).
+struct VanishCase {
+  const char* name;
+  std::int64_t operations;
+  std::int32_t written;  // bytes of the words written before it vanished
+};
+
+class MwWriteOnVanishingPortTest : public PortFailureTest,
+                                   public ::testing::WithParamInterface<VanishCase> {};
+
+// Only the words that reached the part may be reported: a failed port reads
+// the data line as high, which the ready poll once took for ready, so every
+// word after the port was gone counted as written.
+TEST_P(MwWriteOnVanishingPortTest, ReportsOnlyWordsThePartHolds) {
+  SimPort com1(1, "93c46");
+  MwSetup(6, 0, 0, 0);
+  ASSERT_EQ(MwPowerOn(1), 1);
+  const auto& part = static_cast<const sim::Eeprom93xx&>(com1.programmer().part());
+  const Bytes data = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+
+  com1.programmer().faults.vanishAfter = GetParam().operations;
+  const std::int32_t written = MwWrite(0, data.data(), 8);
+
+  ASSERT_TRUE(com1.programmer().Vanished()) << "the port outlived the write";
+  EXPECT_EQ(written, GetParam().written);
+  const auto memory = part.memory();
+  for (std::int32_t i = 0; i < written; ++i) EXPECT_EQ(memory[i], data[i]) << "byte " << i;
+  // The word under way when the port went may or may not be there; none
+  // after it is.
+  for (std::size_t i = static_cast<std::size_t>(written) + 2; i < data.size(); ++i)
+    EXPECT_EQ(memory[i], 0xFF) << "byte " << i;
+
+  EXPECT_EQ(MwPowerOff(), 0) << "no release is confirmed through a vanished port";
+  EXPECT_EQ(State().linkOpen, 0);
+  EXPECT_FALSE(State().commPort->IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, MwWriteOnVanishingPortTest,
+                         ::testing::Values(VanishCase{"BeforeTheWrite", 0, 0},
+                                           VanishCase{"InTheWriteEnable", 8, 0},
+                                           VanishCase{"InTheFirstWord", 60, 0},
+                                           VanishCase{"InTheSecondWord", 200, 2},
+                                           VanishCase{"InTheLastWord", 380, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortFailureTest, SingleValueWritesThroughAVanishedPortReportNothing) {
+  SimPort com1(1, "93c46,org=8");
+  MwSetup(6, 1, 0, 0);
+  ASSERT_EQ(MwPowerOn(1), 1);
+  com1.programmer().faults.vanishAfter = 0;
+
+  EXPECT_EQ(MwWriteWord(4, 0x1234), 0);
+  EXPECT_EQ(MwWriteByte(6, 0x56), 0);
+  const auto memory = static_cast<const sim::Eeprom93xx&>(com1.programmer().part()).memory();
+  EXPECT_EQ(Bytes(memory.begin() + 4, memory.begin() + 7), Bytes(3, 0xFF));
+}
+
+// --- Power-on through a port that vanishes on the way -----------------------
+
+struct PowerOnCase {
+  const char* name;
+  std::int32_t (*powerOn)(std::int32_t);
+  void (*setup)();
+  std::int64_t answered;  // port operations answered before the port vanishes
+};
+
+class PowerOnOnVanishingPortTest : public PortFailureTest,
+                                   public ::testing::WithParamInterface<PowerOnCase> {};
+
+// The select is confirmed by the status line going off, which is also how a
+// failed status query reads, and a command that never went out was not
+// looked at: the I2C power-on used to report a powered link on a port that
+// was gone.
+TEST_P(PowerOnOnVanishingPortTest, FailsClosesThePortAndWorksOnceTheAdapterIsBack) {
+  SimPort com1(1, "none");
+  GetParam().setup();
+  com1.programmer().faults.vanishAfter = GetParam().answered;
+
+  EXPECT_EQ(GetParam().powerOn(1), 0);
+  EXPECT_EQ(com1.programmer().faults.vanishAfter, 0) << "the port outlived the power-on";
+  EXPECT_EQ(State().linkOpen, 0);
+  EXPECT_FALSE(State().commPort->IsOpen());
+  EXPECT_FALSE(com1.programmer().IsOpen());
+
+  com1.programmer().faults.vanishAfter = -1;  // plugged in again
+  EXPECT_EQ(GetParam().powerOn(1), 1);
+  EXPECT_FALSE(PortFailed()) << "a new open starts with a sound port";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, PowerOnOnVanishingPortTest,
+    ::testing::Values(
+        PowerOnCase{"I2c", I2cPowerOn, [] { I2cSetup(0, 0, 0, 0); }, kOpenLinkOperations},
+        PowerOnCase{"I2cLineInit", I2cPowerOn, [] { I2cSetup(0, 0, 1, 1); }, kOpenLinkOperations},
+        PowerOnCase{"I2cAtAuxOff", I2cPowerOn, [] { I2cSetup(0, 0, 0, 1); }, kBeforeAuxOff},
+        PowerOnCase{"Microwire", MwPowerOn, [] { MwSetup(6, 0, 0, 0); }, kOpenLinkOperations}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace oru
