@@ -5,6 +5,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev  # orutool's command line
+  clang libclang-rt-14-dev  # the fuzz target (libFuzzer and the sanitizers)
+  sigrok-cli  # decodes the simulated programmer's traces in a test
+  qt6-base-dev fonts-ipafont-gothic  # the test panel; its window's Japanese font
+  xvfb openbox xdotool x11-utils imagemagick  # the panel's test in a real X window
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "sim/parts.h"
 
+#include "sim/parts/eeprom_24xx.h"
+#include "sim/parts/eeprom_93xx.h"
 #include "sim/vcd_trace.h"
 
 namespace oru::sim {
@@ -12,6 +14,24 @@ std::unique_ptr<Part> MakeEmptySocket(std::string_view, const PartOptions&) {
 // Every part the socket can hold, one row per name.
 const PartKind kPartKinds[] = {
     {"none", {}, MakeEmptySocket},
+    {"24c01", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c02", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c04", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c08", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c16", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c32", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c64", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c128", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c256", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c512", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"93c46", kEeprom93cKeys, MakeEeprom93xx},
+    {"93c56", kEeprom93cKeys, MakeEeprom93xx},
+    {"93c66", kEeprom93cKeys, MakeEeprom93xx},
+    {"93c76", kEeprom93cKeys, MakeEeprom93xx},
+    {"93c86", kEeprom93cKeys, MakeEeprom93xx},
+    {"93s46", kEeprom93sKeys, MakeEeprom93xx},
+    {"93s56", kEeprom93sKeys, MakeEeprom93xx},
+    {"93s66", kEeprom93sKeys, MakeEeprom93xx},
 };
 
 }  // namespace

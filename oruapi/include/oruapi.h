@@ -62,6 +62,270 @@ extern "C" {
  */
 ORUAPI_API int32_t OruCheck(int32_t port);
 
+/*
+ * I2C (two-wire, 24-series) EEPROMs.
+ *
+ * Every bit is moved on the port's lines, one modem-control call per edge
+ * and one status read per sample. Device addresses are the target's 8-bit
+ * address (0xA0 for a 24xx with its address pins low): bits 7..1 are used,
+ * bit 0 is replaced by the direction and higher bits are dropped, so 0xA0,
+ * 0xA1 and 0x1A0 name the same device. Memory addresses go out as one byte
+ * (bits 7..0), or as two, high byte first, after I2cSetup with wordAddress
+ * set (24c32 and larger); higher bits are dropped. A 16-bit value lies in
+ * memory low byte first. Transfers never sleep and never wait for the
+ * memory's internal write cycle: after a write, wait (5 ms for a 24xx)
+ * before the next transfer, or a busy part does not acknowledge it. The
+ * I2C and Microwire families share one link: a power-on of either refuses
+ * while a link of either is open, and either power-off closes it.
+ */
+
+/*
+ * Stores the I2C options; opens and sends nothing, with or without a link
+ * open. They hold until set again.
+ *
+ * wordAddress:   nonzero: memory addresses are two bytes, high byte first
+ *                (24c32 and larger). Read by every transfer. Default 0.
+ * externalPower: nonzero: the target has a supply of its own and I2cPowerOn
+ *                sends no power-on steps (shared with MwSetup). Default 0.
+ * lineInit:      nonzero: the power-on ends with a clock pulse that leaves
+ *                the bus idle, instead of the mode command 'e'. Default 0.
+ * auxOff:        nonzero: the power-on ends by switching the programmer's
+ *                auxiliary output off ("ae"). Default 0.
+ * The last three are read at the next I2cPowerOn.
+ */
+ORUAPI_API void I2cSetup(int32_t wordAddress, int32_t externalPower, int32_t lineInit,
+                         int32_t auxOff);
+
+/*
+ * Opens the link on port and powers the target: opens the port, probes the
+ * programmer, then (unless externalPower is set) sends the mode command 'a'
+ * and waits 30 ms, selects the target and waits, up to 30 ms, for the
+ * programmer to confirm it (DSR off), and ends with the mode command 'e'
+ * (or the lineInit clock pulse) and, with auxOff, the auxiliary output off,
+ * each followed by 30 ms. The host's events run during the waits.
+ *
+ * port: COM port number from 1; below 1 the call returns 0 and stores
+ *       nothing. Otherwise stored, also when the call then fails.
+ * Returns 1 when the link is open and powered; 0 when a link (of either
+ * family) is already open (left untouched, nothing sent), when the port
+ * does not open or the programmer does not answer the probe, or when the
+ * programmer did not confirm the select (the link is then closed again).
+ */
+ORUAPI_API int32_t I2cPowerOn(int32_t port);
+
+/*
+ * Sends the probe byte until the programmer shows DSR on, at most six
+ * times 100 ms apart, and closes the link. Runs whether or not a link is
+ * open: a closed port is opened again first (the port of the last link,
+ * COM1 before any), without a probe.
+ * Returns 1 when the programmer showed DSR on, else 0 (also when the port
+ * cannot be opened: then nothing is sent and the call takes 500 ms). The
+ * link is closed in every case.
+ */
+ORUAPI_API int32_t I2cPowerOff(void);
+
+/*
+ * Reads count bytes from memory address into buffer: the memory address is
+ * written in one frame ending with a stop, then a second frame reads the
+ * bytes sequentially, acknowledging each but the last.
+ * Returns count; 0 for a count of 0 (both frames still run, nothing is
+ * stored). 0, with buffer untouched, when a byte of the address frame or
+ * the read address was not acknowledged (a stop ends the frame), without a
+ * link, for a negative count, or for a NULL buffer with a positive count
+ * (the last three send nothing).
+ */
+ORUAPI_API int32_t I2cRead(int32_t device, int32_t memory, uint8_t* buffer, int32_t count);
+
+/*
+ * Writes count bytes of data from memory address in one frame, whatever
+ * the memory's page size (a 24xx wraps the excess within its page).
+ * Returns the number of data bytes sent and acknowledged: the frame stops
+ * at the first byte not acknowledged, which is not counted. 0 when the
+ * address was not acknowledged (the first data byte still goes out before
+ * the stop), for a count of 0 (address and stop only), and, sending
+ * nothing, without a link, for a negative count, or for NULL data with a
+ * positive count.
+ */
+ORUAPI_API int32_t I2cWrite(int32_t device, int32_t memory, const uint8_t* data, int32_t count);
+
+/*
+ * The byte at memory address, 0..255 (a byte 0xFF is 255, never -1).
+ * -1 without a link (nothing sent), or when the address or the read address
+ * was not acknowledged.
+ */
+ORUAPI_API int32_t I2cReadByte(int32_t device, int32_t memory);
+
+/*
+ * Writes the low byte of value at memory address. Returns 1 when it was
+ * acknowledged, else 0; 0 without a link, sending nothing.
+ */
+ORUAPI_API int32_t I2cWriteByte(int32_t device, int32_t memory, int32_t value);
+
+/*
+ * The 16-bit value at memory address: the byte there in bits 0..7, the byte
+ * at the next address in bits 8..15; 0..65535. -1 as for I2cReadByte.
+ */
+ORUAPI_API int32_t I2cReadWord(int32_t device, int32_t memory);
+
+/*
+ * Writes the low 16 bits of value at memory address in one frame, bits 0..7
+ * first, then bits 8..15. Returns the number of bytes acknowledged, 0 to 2;
+ * 0 without a link, sending nothing.
+ */
+ORUAPI_API int32_t I2cWriteWord(int32_t device, int32_t memory, int32_t value);
+
+/*
+ * Microwire (three-wire, 93-series) EEPROMs.
+ *
+ * The device's chip select is raised and dropped by the programmer on a
+ * command byte and confirmed on DSR; every memory unit moves in one whole
+ * READ or WRITE instruction. Addresses and counts are in bytes in both
+ * organisations:
+ *  - 16-bit organisation: the unit is a word. A byte address names the word
+ *    that holds it (address / 2, an odd address rounds down), a byte count
+ *    moves count / 2 words (an odd last byte is dropped), and each word lies
+ *    in two buffer bytes, low byte first. Results count 2 per word.
+ *  - 8-bit organisation: the unit is a byte.
+ * Only the low address bits the device has reach it: addresses wrap at the
+ * device size. The I2C and Microwire families share one link: a power-on of
+ * either refuses while a link of either is open, and either power-off
+ * closes it.
+ *
+ * The transfers and the protect-register exports refuse with their failure
+ * result, sending nothing, while the address width that MwSetup stored
+ * (plus one in 8-bit organisation) lies outside 1..12.
+ */
+
+/*
+ * Stores the Microwire options; opens and sends nothing, with or without a
+ * link open. They hold until set again.
+ *
+ * addressBits:    address width of the device in 16-bit organisation (6 for
+ *                 93c46, 8 for 93c56/66, 10 for 93c76/86); stored as given.
+ *                 Default 6.
+ * byteOrg:        nonzero: the device is in 8-bit organisation (one more
+ *                 address bit). Default 0.
+ * protectSupport: nonzero: the device has a protect register; MwPowerOn then
+ *                 ends by switching the programmer's auxiliary output (the
+ *                 device's PRE pin) off, and the MwSec exports act. Default 0.
+ * externalPower:  nonzero: the target has a supply of its own (shared with
+ *                 I2cSetup). Default 0.
+ */
+ORUAPI_API void MwSetup(int32_t addressBits, int32_t byteOrg, int32_t protectSupport,
+                        int32_t externalPower);
+
+/*
+ * Opens the link on port and powers the device: opens the port, probes the
+ * programmer, sends the mode command ('e' in 8-bit organisation; 'a' in
+ * 16-bit organisation unless externalPower is set), waits 30 ms, then
+ * selects the device for 20 ms and releases it; with protectSupport set it
+ * ends by switching the auxiliary output off (300 ms).
+ *
+ * port: COM port number from 1; below 1 the call returns 0 and stores
+ *       nothing. Otherwise stored, also when the call then fails.
+ * Returns 1 when the link is open and the programmer confirmed both the
+ * select and the release; 0 when a link (of either family) is already open
+ * (left untouched), when the port does not open or the programmer does not
+ * answer the probe, or when the select or release went unconfirmed (the
+ * link is then closed again).
+ */
+ORUAPI_API int32_t MwPowerOn(int32_t port);
+
+/*
+ * Releases the device, sends the probe byte five times 100 ms apart and
+ * closes the link. Runs whether or not a link is open: a closed port is
+ * opened again first (the port of the last link, COM1 before any).
+ * Returns 1 when the programmer confirmed the release, else 0. The link is
+ * closed in every case.
+ */
+ORUAPI_API int32_t MwPowerOff(void);
+
+/*
+ * Reads count bytes from byte address into buffer, one READ instruction per
+ * unit. There is no acknowledgement: with no device the bytes are whatever
+ * the data line shows.
+ * Returns the bytes read (count, or count rounded down to even in 16-bit
+ * organisation); 0, touching nothing, without a link, for a count of 0 or
+ * less, or for a NULL buffer with a positive count.
+ */
+ORUAPI_API int32_t MwRead(int32_t address, uint8_t* buffer, int32_t count);
+
+/*
+ * Writes count bytes from data at byte address: write enable, then per unit
+ * a WRITE instruction and a ready poll of at most 3 seconds, stopping at the
+ * first unit that does not show ready, then write disable (also after a
+ * stop, and also for a count of 0 or less).
+ * Returns the bytes written, counting only the units that showed ready; 0
+ * without a link or for a NULL data with a positive count (nothing sent).
+ */
+ORUAPI_API int32_t MwWrite(int32_t address, const uint8_t* data, int32_t count);
+
+/*
+ * 8-bit organisation: the byte at address, 0..255. 16-bit organisation:
+ * always -1 with nothing sent (one byte is no whole word). -1 without a link.
+ */
+ORUAPI_API int32_t MwReadByte(int32_t address);
+
+/*
+ * 8-bit organisation: writes the low byte of value at address; returns 1,
+ * or 0 when the device did not show ready. 16-bit organisation: writes
+ * nothing (still sends write enable and disable) and returns 0. Without a
+ * link: 0, nothing sent.
+ */
+ORUAPI_API int32_t MwWriteByte(int32_t address, int32_t value);
+
+/*
+ * 16-bit organisation: the word that holds byte address, 0..65535.
+ * 8-bit organisation: the byte at address in bits 0..7 and the byte at
+ * address + 1 in bits 8..15. -1 without a link.
+ */
+ORUAPI_API int32_t MwReadWord(int32_t address);
+
+/*
+ * 16-bit organisation: writes the low 16 bits of value as the word that
+ * holds byte address; returns 2, or 0 when the device did not show ready.
+ * 8-bit organisation: the low byte at address and the next byte at
+ * address + 1; returns 2, 1 or 0 by how many showed ready. Without a link:
+ * 0, nothing sent.
+ */
+ORUAPI_API int32_t MwWriteWord(int32_t address, int32_t value);
+
+/*
+ * The protect register of Microwire parts that carry one (93s46 and the
+ * like): memory at and above the address it holds refuses writes.
+ *
+ * Each export acts only when MwSetup declared a protect register and a link
+ * is open; otherwise it returns 0 and sends nothing. It then sends write
+ * enable, switches the auxiliary output (PRE) on and waits 300 ms, sends
+ * its own instructions, switches PRE off (300 ms) and sends write disable,
+ * and returns 1 whatever the device did: nothing is read back to check it.
+ * Addresses are byte addresses in both organisations; the register holds a
+ * word address (byte address / 2).
+ */
+
+/*
+ * Reads the register into *out as a byte address (the word address read,
+ * times 2, in 0..65535). Returns 1; 0 when refused or when out is NULL, and
+ * *out is then left untouched.
+ */
+ORUAPI_API int32_t MwSecRead(int32_t* out);
+
+/*
+ * Clears the register, then writes address into it: memory from the word
+ * that holds byte address (its low 16 bits) upward is protected. Returns 1,
+ * or 0 when refused.
+ */
+ORUAPI_API int32_t MwSecWrite(int32_t address);
+
+/* Clears the register: no memory is protected. Returns 1, or 0 when refused. */
+ORUAPI_API int32_t MwSecClear(void);
+
+/*
+ * Locks the register for good: the device refuses every later change of
+ * it, across power cycles. Cannot be undone. Returns 1, or 0 when refused.
+ */
+ORUAPI_API int32_t MwSecProtect(void);
+
 #ifdef __cplusplus
 }
 #endif
