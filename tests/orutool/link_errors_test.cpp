@@ -133,8 +133,8 @@ TEST(PortMessages, PermissionDeniedNamesTheGroupThatGrantsAccess) {
     const char* expected;  // the group the message names
   } cases[] = {{"dialout", "dialout"}, {"uucp", "uucp"}, {"", "dialout"}, {"root", "dialout"}};
   for (const auto& c : cases) {
-    const std::string message =
-        PortFailureMessage(1, "/dev/ttyUSB0", true, {PortState::kDenied, EACCES, c.group});
+    const std::string message = PortFailureMessage(1, "/dev/serial/by-id/usb-test-adapter", true,
+                                                   {PortState::kDenied, EACCES, c.group});
     EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
     EXPECT_NE(message.find(std::string("sudo usermod -aG ") + c.expected + " $USER"),
               std::string::npos)
@@ -143,7 +143,7 @@ TEST(PortMessages, PermissionDeniedNamesTheGroupThatGrantsAccess) {
 }
 
 TEST(PortName, AgreesWithTheLibrarysPortMap) {
-  setenv("ORUAPI_COM7", "/dev/ttyUSB3", 1);
+  setenv("ORUAPI_COM7", "/dev/serial/by-id/usb-other-adapter", 1);
   EXPECT_EQ(orutool::PortDeviceName(7), oru::PortDeviceName(7));
   EXPECT_TRUE(PortNameFromEnvironment(7));
   unsetenv("ORUAPI_COM7");  // only named, never opened
