@@ -244,7 +244,9 @@ std::string Harness::CheckExact(const Call& call, const Before& before, const Ou
   // A port that vanished confirms nothing: its status line reads as off.
   if (IsPowerOn(call.op) && r == 1 && rig_.main().Vanished())
     return "power-on reported a powered link through a port that vanished";
-  if (before.trouble) return "";
+  // A port that may vanish, or commands an export cut short left on the
+  // wire, make the programmer's answers anyone's guess for a while.
+  if (before.trouble || before.nowUs < looseUntilUs_) return "";
 
   const bool echoBehind = before.nowUs < echoBacklogUs_;  // a late echo may still be queued
   std::optional<std::int32_t> expected;
@@ -269,9 +271,7 @@ std::string Harness::CheckExact(const Call& call, const Before& before, const Ou
       break;
     default: {
       // Transfers: only on the link to COM1, whose part is known.
-      if (!before.portOpen || before.channelPort != 1 || dirty_ || before.select ||
-          before.nowUs < looseUntilUs_)
-        return "";
+      if (!before.portOpen || before.channelPort != 1 || dirty_ || before.select) return "";
       return IsI2cFrame(call.op) ? CheckExactI2c(call, before, out)
                                  : CheckExactMw(call, before, out);
     }
