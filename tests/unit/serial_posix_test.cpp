@@ -12,9 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "api/driver_state.h"
@@ -22,6 +20,7 @@
 #include "oruapi.h"
 #include "port/comm_port.h"
 #include "port/os_serial.h"
+#include "support/pty_far_end.h"
 #include "unit/fake_modem_ioctl.h"
 
 namespace oru {
@@ -448,37 +447,7 @@ TEST_F(SerialPosixTest, ClosedPortMakesNoCallAndAnswersNeutrally) {
 
 // --- The probe over a pseudo-terminal ----------------------------------------
 
-// The programmer's side of the probe on the master: a thread that records
-// every byte the port sends and echoes CmdProbe.
-class EchoingFarEnd {
- public:
-  explicit EchoingFarEnd(int master)
-      : thread_([this, master](std::stop_token stop) { Run(master, stop); }) {}
-
-  // Stops the thread and returns every byte it received.
-  Bytes Stop() {
-    thread_.request_stop();
-    thread_.join();
-    return received_;
-  }
-
- private:
-  void Run(int master, std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 10) != 1) continue;
-      std::uint8_t byte = 0;
-      if (read(master, &byte, 1) != 1) continue;
-      received_.push_back(byte);
-      if (byte == CmdProbe) {
-        ASSERT_EQ(write(master, &byte, 1), 1);
-      }
-    }
-  }
-
-  Bytes received_;       // bytes from the port, in order; read after Stop
-  std::jthread thread_;  // the far end; started last
-};
+using testing::EchoingFarEnd;
 
 class ProbeOverPtyTest : public SerialPosixTest {
  protected:
