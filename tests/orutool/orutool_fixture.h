@@ -47,6 +47,11 @@ class OrutoolTest : public oru::testing::SimFixture {
   ToolResult Run(const std::vector<std::string>& args, const std::string& input = "",
                  bool terminal = false) {
     std::istringstream in(input);
+    return Run(args, in, terminal);
+  }
+
+  // The same, with standard input read from in.
+  ToolResult Run(const std::vector<std::string>& args, std::istream& in, bool terminal = false) {
     std::ostringstream out;
     std::ostringstream err;
     Console console{in, out, err, terminal, terminal, [this] {

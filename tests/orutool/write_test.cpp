@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFile,
     ::testing::Values(
         RefusedCase{"RawTooLarge", "big.bin", std::string(257, 'x'),
-                    "big.bin holds 257 bytes, more than the 24c02 (256 bytes, 0x0000..0x00ff)"},
+                    "big.bin is larger than the 24c02 (256 bytes)"},
         RefusedCase{"HexPastTheEnd", "far.hex", ":0100FF0011EF\n:01010000AA54\n:00000001FF\n",
                     "reaches address 0x0100, past the end of the 24c02"},
         RefusedCase{"HexBadChecksum", "bad.hex", ":0100000011EE\n:0100010022DB\n:00000001FF\n",

@@ -17,7 +17,23 @@ ChipImage LoadFile(const Context& context) {
   const Request& request = context.request;
   const Format format = request.format.value_or(FormatOfPath(request.file));
   const std::string name = request.file == "-" ? "standard input" : request.file;
-  const std::string content = ReadInputFile(request.file, context.console);
+  // A raw file holds at most the part; a text file a few dozen characters
+  // for each byte of it.
+  const PartInfo& part = *request.part;
+  const bool raw = format == Format::kRaw;
+  const std::uint64_t limit =
+      raw ? part.size - request.offset.value_or(0) : std::uint64_t{part.size} * 64 + 65536;
+  const std::string content = ReadInputFile(request.file, context.console, limit);
+  if (content.size() > limit) {
+    throw ToolError(
+        kExitUsage,
+        name + " is larger than the " + std::string(part.name) +
+            (raw ? " (" + std::to_string(part.size) + " bytes" +
+                       (request.offset ? ", " + std::to_string(limit) + " from the offset" : "") +
+                       ")"
+                 : std::string(": no ") + std::string(FormatTitle(format)) +
+                       " file for it is that long"));
+  }
   FileImage file;
   try {
     file = Decode(format, content);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,30 +21,61 @@ namespace {
   throw ToolError(kExitUsage, "cannot " + what + " " + path + ": " + std::strerror(error));
 }
 
+// The file a write to path replaces: path itself, or the end of the chain
+// of symlinks it names (a dangling one included).
+std::string ReplacedPath(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info = {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= link.size()) break;
+    link.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = target.rfind('/');
+    target = link.starts_with('/') || slash == std::string::npos
+                 ? link
+                 : target.substr(0, slash + 1) + link;
+  }
+  return target;
+}
+
 }  // namespace
 
-std::string ReadInputFile(const std::string& path, Console& console) {
-  if (path == "-") {
-    std::ostringstream content;
-    content << console.in.rdbuf();
-    return content.str();
+std::string ReadInputFile(const std::string& path, Console& console, std::uint64_t limit) {
+  std::ifstream file;
+  if (path != "-") {
+    struct stat info = {};
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      throw ToolError(kExitUsage, path + " is a folder, not a file");
+    file.open(path, std::ios::binary);
+    if (!file) Fail("read", path, errno);
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail("read", path, errno);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) Fail("read", path, errno);
+  std::istream& in = path == "-" ? console.in : file;
+  // At most limit + 1 bytes: enough to tell that there are more.
+  std::string content;
+  char block[4096];
+  while (content.size() <= limit && in) {
+    const std::uint64_t wanted = std::min<std::uint64_t>(sizeof block, limit + 1 - content.size());
+    in.read(block, static_cast<std::streamsize>(wanted));
+    content.append(block, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) Fail("read", path == "-" ? "standard input" : path, errno);
   return content;
 }
 
 void CheckOutputFile(const std::string& path) {
   if (path == "-") return;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) Fail("write", path, errno);
   struct stat info = {};
-  if (stat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) Fail("write", path, EISDIR);
-  if (access(path.c_str(), W_OK) != 0) Fail("write", path, errno);
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) Fail("write", path, EISDIR);
+    if (access(path.c_str(), W_OK) != 0) Fail("write", path, errno);
+    if (!S_ISREG(info.st_mode)) return;  // a device or FIFO is written in place
+  }
+  const std::string target = ReplacedPath(path);
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) Fail("write", path, errno);
 }
 
 void WriteOutputFile(const std::string& path, const std::string& content, Console& console) {
@@ -52,7 +84,21 @@ void WriteOutputFile(const std::string& path, const std::string& content, Consol
     console.out.flush();
     return;
   }
-  const std::string temporary = path + ".orutool-" + std::to_string(getpid());
+  struct stat info = {};
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    // A character device, a FIFO: written in place, never replaced.
+    std::ofstream file(path, std::ios::binary);
+    if (!file) Fail("write", path, errno);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.flush();
+    if (!file) Fail("write", path, errno);
+    return;
+  }
+  // A regular file (through any symlinks) is replaced whole, keeping its
+  // mode; the symlinks stay.
+  const std::string target = ReplacedPath(path);
+  const std::string temporary = target + ".orutool-" + std::to_string(getpid());
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file) Fail("write", path, errno);
@@ -64,7 +110,8 @@ void WriteOutputFile(const std::string& path, const std::string& content, Consol
       Fail("write", path, error);
     }
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if ((exists && chmod(temporary.c_str(), info.st_mode & 07777) != 0) ||
+      std::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     std::remove(temporary.c_str());
     Fail("write", path, error);

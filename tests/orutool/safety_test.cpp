@@ -1,0 +1,118 @@
+// Faults that lost data: device files replaced by a read, and input read
+// without bound.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "orutool_fixture.h"
+#include "sim_chip.h"
+
+namespace orutool::testing {
+namespace {
+
+// read into what is not a regular file: written in place, never replaced.
+TEST_F(OrutoolTest, ReadWritesADeviceInPlace) {
+  const std::string device = Path("null");
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here (not root)";
+  oru::testing::SimPort port(1, "24c02");
+  const ToolResult result = Run({"read", "-p", "24c02", device});
+  EXPECT_EQ(result.code, 0) << result.err;
+  struct stat info = {};
+  ASSERT_EQ(stat(device.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device node was replaced";
+}
+
+TEST_F(OrutoolTest, ReadWritesAFifoInPlace) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> image = RandomBytes(256, 23);
+  PresetI2c(port.programmer(), image);
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The reading end is open before the tool runs, so its open for writing
+  // does not wait; 256 bytes fit in the pipe.
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fcntl(fd, F_SETFL, 0), 0);
+
+  const ToolResult result = Run({"read", "-p", "24c02", fifo});
+
+  std::string received;
+  char block[512];
+  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
+    received.append(block, static_cast<std::size_t>(got));
+  close(fd);
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(received, std::string(image.begin(), image.end()));
+  struct stat info = {};
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+TEST_F(OrutoolTest, ReadReplacesTheFileASymlinkLeadsToAndKeepsItsMode) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> image = RandomBytes(256, 24);
+  PresetI2c(port.programmer(), image);
+  const std::string target = Path("chip.bin");
+  const std::string link = Path("latest.bin");
+  WriteFile(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("chip.bin", link.c_str()), 0);
+
+  const ToolResult result = Run({"read", "-p", "24c02", link});
+
+  EXPECT_EQ(result.code, 0) << result.err;
+  struct stat info = {};
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the symlink was replaced";
+  EXPECT_EQ(ReadFile(target), std::string(image.begin(), image.end()));
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Standard input that never ends (as /dev/zero), counting what was taken;
+// it gives up after a mebibyte so that a reader without bound fails the
+// test instead of the machine.
+class EndlessInput : public std::streambuf {
+ public:
+  std::size_t served = 0;  // bytes handed out so far
+
+ protected:
+  int_type underflow() override {
+    if (served >= (1u << 20)) return traits_type::eof();
+    setg(block_, block_, block_ + sizeof block_);
+    served += sizeof block_;
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  char block_[4096] = {};
+};
+
+TEST_F(OrutoolTest, EndlessInputIsReadOnlyAsFarAsThePartHolds) {
+  oru::testing::SimPort port(1, "24c02");
+  EndlessInput endless;
+  std::istream in(&endless);
+  const ToolResult result = Run({"write", "-p", "24c02", "-"}, in);
+  EXPECT_EQ(result.code, 2);
+  EXPECT_NE(result.err.find("standard input is larger than the 24c02"), std::string::npos)
+      << result.err;
+  EXPECT_LE(endless.served, 2 * 4096u);
+  EXPECT_EQ(port.programmer().observed.counts.opens, 0u) << "the port was opened";
+}
+
+TEST_F(OrutoolTest, AFolderGivenAsTheFileIsRefused) {
+  oru::testing::SimPort port(1, "24c02");
+  const ToolResult result = Run({"write", "-p", "24c02", Path("")});
+  EXPECT_EQ(result.code, 2);
+  EXPECT_NE(result.err.find("is a folder"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace orutool::testing
