@@ -1,11 +1,12 @@
-// Faults that lost data: device files replaced by a read, and input read
-// without bound.
+// Faults that lost data: acknowledge polling given up too early on a busy
+// machine, device files replaced by a read, and input read without bound.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -15,6 +16,38 @@
 
 namespace orutool::testing {
 namespace {
+
+// The process is held up (as a loaded machine deschedules it) for longer
+// than the whole bound, once, while the part is busy with a page: the wait
+// must poll again after it rather than give up on the time alone.
+TEST_F(OrutoolTest, AcknowledgePollingOutlastsTheProgramBeingHeldUp) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> image = RandomBytes(256, 22);
+  const std::string file = Path("new.bin");
+  WriteFile(file, std::string(image.begin(), image.end()));
+  auto& part = dynamic_cast<oru::sim::Eeprom24xx&>(port.programmer().part());
+  std::optional<std::uint64_t> busySince;
+  bool held = false;
+  onClock = [&] {
+    const std::uint64_t now = clock.NowUs();
+    if (!part.Busy(now)) {
+      busySince.reset();
+      return;
+    }
+    if (!busySince) busySince = now;
+    if (!held && now - *busySince >= 1000) {  // after the first poll failed
+      clock.Advance(60'000);
+      held = true;
+    }
+  };
+  // --force: no identify first, so the only write cycles are the file's.
+  const ToolResult result = Run({"write", "--force", "-p", "24c02", file});
+  onClock = nullptr;
+
+  EXPECT_TRUE(held);
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(ChipMemory(port.programmer()), image);
+}
 
 // read into what is not a regular file: written in place, never replaced.
 TEST_F(OrutoolTest, ReadWritesADeviceInPlace) {

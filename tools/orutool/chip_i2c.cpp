@@ -26,6 +26,18 @@ int MemoryAddress(const PartInfo& part, std::uint32_t address) {
 
 }  // namespace
 
+bool PollUntilAcknowledged(int device, int memory, std::uint64_t boundUs,
+                           const std::function<std::uint64_t()>& nowUs) {
+  const std::uint64_t startUs = nowUs();
+  for (int polls = 1;; ++polls) {
+    // Only a poll that began after the bound may end the wait: a process
+    // held up between two polls must still poll once more.
+    const std::uint64_t beganUs = nowUs();
+    if (I2cReadByte(device, memory) >= 0) return true;
+    if (polls >= kMinimumPolls && beganUs - startUs > boundUs) return false;
+  }
+}
+
 I2cChip::I2cChip(const PartInfo& part, std::function<std::uint64_t()> nowUs)
     : Chip(part), nowUs_(std::move(nowUs)) {}
 
@@ -78,11 +90,7 @@ void I2cChip::Write(std::uint32_t address, std::span<const std::uint8_t> data) {
 
 void I2cChip::AwaitWriteCycle(int device, std::uint32_t address) {
   const std::uint64_t boundUs = kWriteCycleBound * part().writeCycleMs * 1000;
-  const std::uint64_t startUs = nowUs_();
-  for (int polls = 1;; ++polls) {
-    if (I2cReadByte(device, MemoryAddress(part(), address)) >= 0) return;
-    if (polls >= kMinimumPolls && nowUs_() - startUs > boundUs) break;
-  }
+  if (PollUntilAcknowledged(device, MemoryAddress(part(), address), boundUs, nowUs_)) return;
   throw ToolError(kExitDevice, "the " + std::string(part().name) +
                                    " did not finish its write cycle after the page at " +
                                    Hex(address) + ": still busy after " +

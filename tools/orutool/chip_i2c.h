@@ -8,6 +8,13 @@
 
 namespace orutool {
 
+// Acknowledge polling: reads the byte at memory of device (in the address
+// width set up) until the part acknowledges, which it does once its write
+// cycle is over. False when a poll that began more than boundUs after the
+// first still failed (and at least three were made).
+bool PollUntilAcknowledged(int device, int memory, std::uint64_t boundUs,
+                           const std::function<std::uint64_t()>& nowUs);
+
 class I2cChip final : public Chip {
  public:
   // Takes over a link that I2cPowerOn opened for part.
