@@ -1,5 +1,6 @@
-// Faults that lost data: acknowledge polling given up too early on a busy
-// machine, device files replaced by a read, and input read without bound.
+// Faults that lost data: a read that wrote into a smaller part, acknowledge
+// polling given up too early on a busy machine, device files replaced by a
+// read, and input read without bound.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +17,40 @@
 
 namespace orutool::testing {
 namespace {
+
+struct WiderNameCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class WiderName : public OrutoolTest, public ::testing::WithParamInterface<WiderNameCase> {};
+
+// A 24c02 takes one memory address byte: a read sent with two would have it
+// take the second as data. The tool finds out with reads that cannot write,
+// and refuses, --force or not.
+TEST_P(WiderName, OnAOneAddressBytePartIsRefusedWithoutWritingIt) {
+  oru::testing::SimPort port(1, "24c02");
+  std::vector<std::uint8_t> before = RandomBytes(256, 21);
+  before[0] = 0x5A;  // anything a stray write of 0 would change
+  PresetI2c(port.programmer(), before);
+
+  const ToolResult result = Run(GetParam().args);
+
+  EXPECT_EQ(result.code, 1) << result.err;
+  EXPECT_NE(result.err.find("takes one memory address byte"), std::string::npos) << result.err;
+  port.programmer().Update();
+  EXPECT_EQ(ChipMemory(port.programmer()), before);
+  EXPECT_FALSE(port.programmer().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WiderName,
+    ::testing::Values(WiderNameCase{"Blank24c32", {"blank", "-p", "24c32"}},
+                      WiderNameCase{"Read24c256", {"read", "-p", "24c256", "-"}},
+                      WiderNameCase{"Read24c64", {"read", "-p", "24c64", "-"}},
+                      WiderNameCase{"ForcedDump24c512", {"dump", "--force", "-p", "24c512"}},
+                      WiderNameCase{"ForcedRead24c32", {"read", "--force", "-p", "24c32", "-"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The process is held up (as a loaded machine deschedules it) for longer
 // than the whole bound, once, while the part is busy with a page: the wait

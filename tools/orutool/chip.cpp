@@ -8,17 +8,24 @@
 
 namespace orutool {
 
+void SetUp(const PartInfo& part, bool externalPower) {
+  if (part.bus == Bus::kI2c) {
+    I2cSetup(part.addressBytes == 2 ? 1 : 0, externalPower ? 1 : 0, 0, 0);
+  } else {
+    MwSetup(MwSetupAddressBits(part), part.byteOrg ? 1 : 0, part.protect ? 1 : 0,
+            externalPower ? 1 : 0);
+  }
+}
+
 std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
                                   std::function<std::uint64_t()> nowUs) {
-  const int externalPower = link.externalPower ? 1 : 0;
+  SetUp(part, link.externalPower);
   if (part.bus == Bus::kI2c) {
-    I2cSetup(part.addressBytes == 2 ? 1 : 0, externalPower, 0, 0);
     if (I2cPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
     auto chip = std::make_unique<I2cChip>(part, std::move(nowUs));
-    chip->CheckPresent();
+    chip->CheckPresent(link.externalPower);
     return chip;
   }
-  MwSetup(MwSetupAddressBits(part), part.byteOrg ? 1 : 0, part.protect ? 1 : 0, externalPower);
   if (MwPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
   return std::make_unique<MwChip>(part);
 }

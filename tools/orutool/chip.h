@@ -53,6 +53,10 @@ class Chip {
   const PartInfo& part_;  // what is in the socket
 };
 
+// Gives the library part's shape (address width, organisation, protect
+// register) and the power option; sends nothing.
+void SetUp(const PartInfo& part, bool externalPower);
+
 // Powers part on through the library and checks that it answers (on I2C,
 // that it acknowledges its device address). nowUs is the clock of bounded
 // waits. Throws ToolError (device) saying why when the programmer cannot be

@@ -72,6 +72,12 @@ void AddPart(CLI::App& command, RawOptions& raw) {
       ->required();
 }
 
+// --force where it only skips the identify check.
+void AddForce(CLI::App& command, Request& request) {
+  command.add_flag("--force", request.force,
+                   "go ahead even when the chip does not look like the part named");
+}
+
 void AddRange(CLI::App& command, RawOptions& raw, const char* what) {
   command.add_option("--offset", raw.offset,
                      std::string("first byte ") + what + ", decimal or 0x hex (default 0)");
@@ -160,6 +166,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   read->add_option("FILE", request.file, "file to write, '-' for standard output")->required();
   AddFormat(*read, raw);
   AddRange(*read, raw, "to read");
+  AddForce(*read, request);
   read->footer("Example: orutool read -p 24c02 backup.hex");
 
   CLI::App* write = add("write",
@@ -177,7 +184,8 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   write->add_flag("--no-verify", raw.noVerify, "do not read the chip back after writing");
   write->add_flag("--force", request.force,
                   "write every page or unit the file touches, even where the chip already "
-                  "holds the file's bytes");
+                  "holds the file's bytes, and even when the chip does not look like the part "
+                  "named");
   write->footer("Example: orutool write -p 93c46 settings.bin");
 
   CLI::App* verify = add("verify",
@@ -191,6 +199,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   AddFormat(*verify, raw);
   verify->add_option("--offset", raw.offset,
                      "move the file's bytes up by this many addresses, decimal or 0x hex");
+  AddForce(*verify, request);
 
   CLI::App* erase = add("erase",
                         "Fill the chip (or --offset/--length of it) with 0xFF, writing only the "
@@ -199,7 +208,9 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   AddPart(*erase, raw);
   AddRange(*erase, raw, "to erase");
   erase->add_flag("--no-verify", raw.noVerify, "do not read the chip back after erasing");
-  erase->add_flag("--force", request.force, "write 0xFF everywhere, blank or not");
+  erase->add_flag("--force", request.force,
+                  "write 0xFF everywhere, blank or not, even when the chip does not look like "
+                  "the part named");
 
   CLI::App* blank = add("blank",
                         "Check that the chip (or --offset/--length of it) holds 0xFF "
@@ -207,6 +218,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
                         Command::kBlank);
   AddPart(*blank, raw);
   AddRange(*blank, raw, "to check");
+  AddForce(*blank, request);
 
   CLI::App* dump = add("dump",
                        "Show the chip (or --offset/--length of it) as hex and text, 16 bytes a "
@@ -214,6 +226,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
                        Command::kDump);
   AddPart(*dump, raw);
   AddRange(*dump, raw, "to show");
+  AddForce(*dump, request);
 
   add("check",
       "Tell whether a programmer answers on the port (the probe only; the part is not "
@@ -231,6 +244,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
       ->check(CLI::IsMember({"show", "set", "clear", "lock"}));
   protect->add_option("ADDRESS", raw.address, "for set: an even byte address, decimal or 0x hex");
   protect->add_flag("--yes", request.yes, "lock without asking");
+  AddForce(*protect, request);
   protect->footer("Example: orutool protect -p 93s46 set 0x40");
 
   std::vector<const char*> argv = {"orutool"};

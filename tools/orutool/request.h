@@ -33,7 +33,7 @@ struct Request {
   std::optional<std::uint32_t> offset;           // --offset
   std::optional<std::uint32_t> length;           // --length
   bool verifyAfterWrite = true;                  // cleared by --no-verify
-  bool force = false;                            // --force: write every page the file touches
+  bool force = false;                            // --force: writes: every page
   bool yes = false;                              // --yes: lock without asking
   ProtectAction protect = ProtectAction::kShow;  // the protect action
   std::uint32_t protectAddress = 0;              // protect set ADDRESS
