@@ -25,13 +25,19 @@ struct Frame {
 
 // The I2C write frames in a transcript of a one-address-byte part: a start,
 // the write address acknowledged, the memory address, at least one data
-// byte. Address-only frames (a read's dummy write) and polls are not frames.
+// byte. Address-only frames (a read's dummy write) and polls are not frames,
+// nor the address phase of a read sent with two address bytes (the check
+// that the part takes one), which the read address right after tells apart.
 std::vector<Frame> WriteFrames(const std::string& transcript) {
   std::vector<Frame> frames;
   std::istringstream words(transcript);
   std::vector<std::string> unit;  // bytes since the last start
+  bool lastWasFrame = false;      // the unit before this one was taken as a frame
   const auto close = [&] {
-    if (unit.size() > 2 && unit[0] == "A0+")
+    if (unit.empty()) return;
+    if (lastWasFrame && unit[0].starts_with("A1")) frames.pop_back();
+    lastWasFrame = unit.size() > 2 && unit[0] == "A0+";
+    if (lastWasFrame)
       frames.push_back({static_cast<std::uint32_t>(std::stoul(unit[1].substr(0, 2), nullptr, 16)),
                         unit.size() - 2});
     unit.clear();
@@ -250,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrutoolTest, MicrowireEmptySocketIsCaughtByTheVerify) {
   oru::testing::SimPort port(1, "93c46,absent=1");
   const std::vector<std::uint8_t> image = RandomBytes(128, 12);
-  const ToolResult result =
-      Run({"write", "-p", "93c46", "-"}, std::string(image.begin(), image.end()));
+  const ToolResult result =  // --force: past the check that finds the socket empty first
+      Run({"write", "--force", "-p", "93c46", "-"}, std::string(image.begin(), image.end()));
   EXPECT_EQ(result.code, 1);
   EXPECT_NE(result.err.find("(every byte read back 0xff: is the part in the socket?)"),
             std::string::npos)

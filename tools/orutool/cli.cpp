@@ -228,6 +228,12 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   AddRange(*dump, raw, "to show");
   AddForce(*dump, request);
 
+  add("identify",
+      "Tell which part is in the socket, with reads that cannot change it: its addressing, "
+      "organisation and (where its content shows it) size, and the part names that fit. "
+      "Every command that names a part makes the same check first.",
+      Command::kIdentify);
+
   add("check",
       "Tell whether a programmer answers on the port (the probe only; the part is not "
       "powered), or why not.",

@@ -1,5 +1,6 @@
 // read, dump and blank: the chip read out, into a file, onto the terminal or
 // against 0xFF.
+#include <algorithm>
 #include <ostream>
 
 #include "commands.h"
@@ -37,6 +38,19 @@ std::vector<std::uint8_t> ReadChip(const Context& context, Range range) {
   return bytes;
 }
 
+// The smallest power-of-two period below the chip's size at which bytes
+// repeat exactly, or 0; uniform content (which repeats at any period) gives 0.
+std::uint32_t RepeatPeriod(const std::vector<std::uint8_t>& bytes) {
+  if (std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; }))
+    return 0;
+  for (std::uint32_t period = 16; period < bytes.size(); period *= 2) {
+    if (bytes.size() % period == 0 &&
+        std::equal(bytes.begin() + period, bytes.end(), bytes.begin()))
+      return period;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunRead(const Context& context) {
@@ -46,6 +60,13 @@ int RunRead(const Context& context) {
   CheckOutputFile(request.file);
   const std::vector<std::uint8_t> bytes = ReadChip(context, range);
   WriteOutputFile(request.file, Encode(format, range.offset, bytes), context.console);
+  if (range.offset == 0 && range.length == request.part->size) {
+    if (const std::uint32_t period = RepeatPeriod(bytes)) {
+      context.Warn("the content repeats every " + std::to_string(period) +
+                   " bytes: the part may be a smaller one that ignores the higher address bits "
+                   "('orutool identify')");
+    }
+  }
   context.Say("read " + std::to_string(range.length) + " bytes (" + DescribeRange(range) +
               ") of the " + std::string(request.part->name) + " into " +
               (request.file == "-" ? std::string("standard output") : request.file) + " (" +

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "commands.h"
 #include "messages.h"
 #include "port_name.h"
 #include "transfer.h"
@@ -28,6 +29,7 @@ std::unique_ptr<Chip> OpenChip(const Context& context) {
   std::unique_ptr<Chip> chip =
       PowerOnChip(*context.request.part, context.request.link, context.console.nowUs);
   StopIfInterrupted("powering on");
+  if (!context.request.force) CheckIdentity(context, *chip);
   return chip;
 }
 

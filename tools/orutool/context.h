@@ -25,7 +25,9 @@ struct Context {
   bool ProgressShown() const { return !request.quiet; }
 };
 
-// Powers the requested part on (see PowerOnChip), telling the step when verbose.
+// Powers the requested part on (see PowerOnChip), telling the step when
+// verbose, and unless --force checks that the chip is the part named
+// (CheckIdentity).
 std::unique_ptr<Chip> OpenChip(const Context& context);
 
 // Powers chip off; warns when the programmer did not confirm it.

@@ -21,6 +21,8 @@ enum class Command : std::uint8_t {
   kDump,     // hex and text to the terminal
   kCheck,    // is a programmer answering
   kProtect,  // the protect register of a 93s part
+
+  kIdentify,  // which part is in the socket
 };
 
 enum class ProtectAction : std::uint8_t { kShow, kSet, kClear, kLock };
@@ -33,7 +35,7 @@ struct Request {
   std::optional<std::uint32_t> offset;           // --offset
   std::optional<std::uint32_t> length;           // --length
   bool verifyAfterWrite = true;                  // cleared by --no-verify
-  bool force = false;                            // --force: writes: every page
+  bool force = false;                            // --force: no identify check; writes: every page
   bool yes = false;                              // --yes: lock without asking
   ProtectAction protect = ProtectAction::kShow;  // the protect action
   std::uint32_t protectAddress = 0;              // protect set ADDRESS

@@ -32,6 +32,8 @@ int Dispatch(const Context& context) {
       return RunVerify(context);
     case Command::kProtect:
       return RunProtect(context);
+    case Command::kIdentify:
+      return RunIdentify(context);
   }
   return kExitUsage;
 }

@@ -1,0 +1,108 @@
+// The I2C side of identify: address width, block-select answers, mirrors.
+#include <oruapi.h>
+
+#include <algorithm>
+
+#include "chip_i2c.h"
+#include "errors.h"
+#include "identify.h"
+#include "text.h"
+
+namespace orutool {
+namespace {
+
+constexpr int kBaseDevice = 0xA0;  // the device address with the address pins low
+
+// The bound of the wait for a write cycle: ten times the longest a part of
+// the table takes.
+std::uint64_t WriteCycleBoundUs() {
+  std::uint32_t longest = 0;
+  for (const PartInfo& part : Parts())
+    if (part.bus == Bus::kI2c) longest = std::max(longest, part.writeCycleMs);
+  return std::uint64_t{longest} * 10 * 1000;
+}
+
+void SetAddressBytes(int bytes, bool externalPower) {
+  I2cSetup(bytes == 2 ? 1 : 0, externalPower ? 1 : 0, 0, 0);
+}
+
+// How many device addresses from 0xA0 up answer, when they are the first
+// 1, 2, 4 or 8 (the block-select bits a part decodes); -1 otherwise.
+int BlockBits(const std::vector<int>& answering) {
+  for (std::size_t i = 0; i < answering.size(); ++i)
+    if (answering[i] != (kBaseDevice | static_cast<int>(i) << 1)) return -1;
+  switch (answering.size()) {
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+std::string DescribeAnswers(const std::vector<int>& answering) {
+  if (answering.size() == 1) return "answers at device address " + HexByte(kBaseDevice) + " only";
+  std::string list;
+  for (int device : answering)
+    list += (list.empty() ? "" : ", ") + HexByte(static_cast<std::uint8_t>(device));
+  return "answers at device addresses " + list;
+}
+
+}  // namespace
+
+Identity IdentifyI2c(bool externalPower, const std::function<std::uint64_t()>& nowUs) {
+  Identity identity;
+  SetAddressBytes(1, externalPower);
+  std::uint8_t first = 0;
+  if (I2cRead(kBaseDevice, 0, &first, 1) != 1) {
+    identity.found = "no I2C part acknowledges device address " + HexByte(kBaseDevice) +
+                     " (an empty socket, or address pins that are not low)";
+    return identity;
+  }
+  identity.answered = true;
+
+  // Two address bytes, the low one the byte at address 0: a part that takes
+  // one writes that byte back where it is, then refuses the read (busy).
+  SetAddressBytes(2, externalPower);
+  std::uint8_t byte = 0;
+  const int addressBytes = I2cRead(kBaseDevice, first, &byte, 1) == 1 ? 2 : 1;
+  SetAddressBytes(1, externalPower);
+  if (addressBytes == 1 && !PollUntilAcknowledged(kBaseDevice, 0, WriteCycleBoundUs(), nowUs))
+    throw ToolError(kExitDevice, "the part stopped acknowledging while it was being identified");
+
+  std::vector<int> answering = {kBaseDevice};
+  for (int block = 1; block < 8; ++block) {
+    const int device = kBaseDevice | block << 1;
+    if (I2cRead(device, 0, &byte, 1) == 1) answering.push_back(device);
+  }
+  const int blockBits = BlockBits(answering);
+  identity.found = std::string("takes ") +
+                   (addressBytes == 1 ? "one memory address byte" : "two memory address bytes") +
+                   ", " + DescribeAnswers(answering);
+  for (const PartInfo& part : Parts())
+    if (part.bus == Bus::kI2c && part.addressBytes == addressBytes && part.blockBits == blockBits)
+      identity.parts.push_back(&part);
+  if (identity.parts.empty()) return identity;
+
+  const PartInfo& largest =
+      **std::max_element(identity.parts.begin(), identity.parts.end(),
+                         [](const PartInfo* a, const PartInfo* b) { return a->size < b->size; });
+  SetAddressBytes(addressBytes, externalPower);
+  NarrowBySize(identity, [&](std::uint32_t address, std::uint32_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    const int device = I2cDeviceAddress(largest, address);
+    const int memory = static_cast<int>(largest.blockBits > 0 ? address & 0xFF : address);
+    if (I2cRead(device, memory, bytes.data(), static_cast<int>(count)) != static_cast<int>(count))
+      throw ToolError(kExitDevice, "the part stopped acknowledging while it was being identified");
+    return bytes;
+  });
+  SetAddressBytes(1, externalPower);
+  return identity;
+}
+
+}  // namespace orutool
