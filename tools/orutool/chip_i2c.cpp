@@ -18,13 +18,11 @@ namespace {
 constexpr std::uint64_t kWriteCycleBound = 10;
 constexpr int kMinimumPolls = 3;
 
-// The memory address as the part takes it: the byte inside the 256-byte
-// block on parts with block select, the whole address otherwise.
+}  // namespace
+
 int MemoryAddress(const PartInfo& part, std::uint32_t address) {
   return static_cast<int>(part.blockBits > 0 ? address & 0xFF : address);
 }
-
-}  // namespace
 
 bool PollUntilAcknowledged(int device, int memory, std::uint64_t boundUs,
                            const std::function<std::uint64_t()>& nowUs) {

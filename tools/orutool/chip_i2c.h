@@ -8,6 +8,10 @@
 
 namespace orutool {
 
+// The memory address as part takes it: the byte inside the 256-byte block
+// on parts with block select, the whole address otherwise.
+int MemoryAddress(const PartInfo& part, std::uint32_t address);
+
 // Acknowledge polling: reads the byte at memory of device (in the address
 // width set up) until the part acknowledges, which it does once its write
 // cycle is over. False when a poll that began more than boundUs after the

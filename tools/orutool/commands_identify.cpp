@@ -11,10 +11,11 @@
 namespace orutool {
 namespace {
 
-// The first part of bus in the table: the shape a bare power-on uses.
+// The shape a bare power-on uses: the first part of bus in the table in the
+// plain organisation (x16 on Microwire, ORG open) without a protect register.
 const PartInfo& FirstPartOf(Bus bus) {
   for (const PartInfo& part : Parts())
-    if (part.bus == bus) return part;
+    if (part.bus == bus && !part.byteOrg && !part.protect) return part;
   return Parts().front();
 }
 

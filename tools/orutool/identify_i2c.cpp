@@ -96,8 +96,8 @@ Identity IdentifyI2c(bool externalPower, const std::function<std::uint64_t()>& n
   NarrowBySize(identity, [&](std::uint32_t address, std::uint32_t count) {
     std::vector<std::uint8_t> bytes(count);
     const int device = I2cDeviceAddress(largest, address);
-    const int memory = static_cast<int>(largest.blockBits > 0 ? address & 0xFF : address);
-    if (I2cRead(device, memory, bytes.data(), static_cast<int>(count)) != static_cast<int>(count))
+    if (I2cRead(device, MemoryAddress(largest, address), bytes.data(), static_cast<int>(count)) !=
+        static_cast<int>(count))
       throw ToolError(kExitDevice, "the part stopped acknowledging while it was being identified");
     return bytes;
   });
