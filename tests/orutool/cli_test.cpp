@@ -34,20 +34,22 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, CommandHelp,
     ::testing::Values(
         HelpCase{"parts", {}},
-        HelpCase{"read", {"--part", "FILE", "--format", "--offset", "--length"}},
+        HelpCase{"read", {"--part", "FILE", "--format", "--offset", "--length", "--force"}},
         HelpCase{"write", {"--part", "FILE", "--format", "--offset", "--no-verify", "--force"}},
-        HelpCase{"verify", {"--part", "FILE", "--format", "--offset"}},
+        HelpCase{"verify", {"--part", "FILE", "--format", "--offset", "--force"}},
         HelpCase{"erase", {"--part", "--offset", "--length", "--no-verify", "--force"}},
-        HelpCase{"blank", {"--part", "--offset", "--length"}},
-        HelpCase{"dump", {"--part", "--offset", "--length"}}, HelpCase{"check", {}},
-        HelpCase{"protect", {"--part", "ACTION", "ADDRESS", "--yes"}}),
+        HelpCase{"blank", {"--part", "--offset", "--length", "--force"}},
+        HelpCase{"dump", {"--part", "--offset", "--length", "--force"}}, HelpCase{"check", {}},
+        HelpCase{"identify", {}},
+        HelpCase{"protect", {"--part", "ACTION", "ADDRESS", "--yes", "--force"}}),
     [](const auto& info) { return std::string(info.param.command); });
 
 TEST_F(OrutoolTest, TopHelpListsEveryCommandAndTheExitCodes) {
   const ToolResult result = Run({"--help"});
   EXPECT_EQ(result.code, 0);
-  for (const char* word : {"parts", "read", "write", "verify", "erase", "blank", "dump", "check",
-                           "protect", "Exit codes: 0 done; 1", "2 usage or file error; 130"})
+  for (const char* word :
+       {"parts", "read", "write", "verify", "erase", "blank", "dump", "check", "protect",
+        "identify", "Exit codes: 0 done; 1", "2 usage or file error; 130"})
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
