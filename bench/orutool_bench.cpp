@@ -37,6 +37,7 @@ constexpr Chip kChips[] = {
     {"24c02", "24c02", 256, false, false},
     {"24c256", "24c256", 32768, false, true},
     {"93c46", "93c46", 128, true, false},
+    {"93c86", "93c86", 2048, true, false},
 };
 
 // Port operations on the programmer: line changes and samples, bytes
@@ -64,7 +65,9 @@ class Bench {
     const std::uint64_t startUs = clock_.NowUs();
     const std::uint64_t startOps = PortOperations(*programmer_);
     if (!work()) state.SkipWithError("the transfer failed");
-    state.counters["port_ops"] = static_cast<double>(PortOperations(*programmer_) - startOps);
+    const auto ops = static_cast<double>(PortOperations(*programmer_) - startOps);
+    state.counters["port_ops"] = ops;
+    state.counters["ops_per_byte"] = ops / chip_.size;
     state.counters["virtual_s"] = static_cast<double>(clock_.NowUs() - startUs) / 1e6;
   }
 
@@ -210,7 +213,7 @@ void BM_PanelWrite(benchmark::State& state) {
 
 // Each chip once: the counters are exact, not averaged.
 void Chips(benchmark::internal::Benchmark* b) {
-  for (int i = 0; i < 3; ++i) b->Arg(i);
+  for (int i = 0; i < static_cast<int>(std::size(kChips)); ++i) b->Arg(i);
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 

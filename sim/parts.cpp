@@ -14,6 +14,7 @@ std::unique_ptr<Part> MakeEmptySocket(std::string_view, const PartOptions&) {
 // Every part the socket can hold, one row per name.
 const PartKind kPartKinds[] = {
     {"none", {}, MakeEmptySocket},
+    {"24c00", kEeprom24xxKeys, Eeprom24xx::Make},
     {"24c01", kEeprom24xxKeys, Eeprom24xx::Make},
     {"24c02", kEeprom24xxKeys, Eeprom24xx::Make},
     {"24c04", kEeprom24xxKeys, Eeprom24xx::Make},
@@ -24,6 +25,10 @@ const PartKind kPartKinds[] = {
     {"24c128", kEeprom24xxKeys, Eeprom24xx::Make},
     {"24c256", kEeprom24xxKeys, Eeprom24xx::Make},
     {"24c512", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24c1024", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24m01", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"24m02", kEeprom24xxKeys, Eeprom24xx::Make},
+    {"93c06", kEeprom93sKeys, MakeEeprom93xx},
     {"93c46", kEeprom93cKeys, MakeEeprom93xx},
     {"93c56", kEeprom93cKeys, MakeEeprom93xx},
     {"93c66", kEeprom93cKeys, MakeEeprom93xx},

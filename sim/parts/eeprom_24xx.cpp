@@ -9,12 +9,16 @@ namespace oru::sim {
 namespace {
 
 // The family, from the common datasheets: memory size, page size (the bytes
-// one write cycle programs) and memory address bytes.
+// one write cycle programs), memory address bytes, and whether the chip has
+// address pins. The 24c00 writes one byte per cycle.
 constexpr Eeprom24xxGeometry kGeometries[] = {
-    {"24c01", 128, 8, 1},      {"24c02", 256, 8, 1},     {"24c04", 512, 16, 1},
-    {"24c08", 1024, 16, 1},    {"24c16", 2048, 16, 1},   {"24c32", 4096, 32, 2},
-    {"24c64", 8192, 32, 2},    {"24c128", 16384, 64, 2}, {"24c256", 32768, 64, 2},
-    {"24c512", 65536, 128, 2},
+    {"24c00", 16, 1, 1, true},        {"24c01", 128, 8, 1, false},
+    {"24c02", 256, 8, 1, false},      {"24c04", 512, 16, 1, false},
+    {"24c08", 1024, 16, 1, false},    {"24c16", 2048, 16, 1, false},
+    {"24c32", 4096, 32, 2, false},    {"24c64", 8192, 32, 2, false},
+    {"24c128", 16384, 64, 2, false},  {"24c256", 32768, 64, 2, false},
+    {"24c512", 65536, 128, 2, false}, {"24c1024", 131072, 256, 2, false},
+    {"24m01", 131072, 256, 2, false}, {"24m02", 262144, 256, 2, false},
 };
 
 // The internal write cycle, tWR: 5 ms in the common datasheets.
@@ -38,10 +42,9 @@ bool ParseNumber(std::string_view value, std::int64_t max, std::int64_t& out) {
 Eeprom24xx::Eeprom24xx(const Eeprom24xxGeometry& geometry, std::uint8_t pins, std::string imagePath)
     : geometry_(geometry),
       pins_(pins & 0x7),
-      // Up to 24c16 the memory address bits above the address byte come from
-      // the device address, in the place of the low address pins.
-      blockMask_(
-          static_cast<std::uint8_t>(geometry.addressBytes == 1 ? (geometry.size - 1) >> 8 : 0)),
+      // The memory address bits above the address bytes come from the
+      // device address, in the place of the low address pins.
+      blockMask_(static_cast<std::uint8_t>((geometry.size - 1) >> (8 * geometry.addressBytes))),
       imagePath_(std::move(imagePath)),
       memory_(geometry.size, 0xFF) {
   ClearLatch(latch_);
@@ -210,7 +213,7 @@ void Eeprom24xx::ByteReceived() {
 
 bool Eeprom24xx::Addressed(std::uint8_t device) const {
   if (faults.absent || cycleRunning_) return false;  // busy: nothing is acknowledged
-  const std::uint8_t pinMask = static_cast<std::uint8_t>(0x7 & ~blockMask_);
+  const std::uint8_t pinMask = geometry_.noPins ? 0 : static_cast<std::uint8_t>(0x7 & ~blockMask_);
   return (device >> 4) == kDeviceType && ((device >> 1) & pinMask) == (pins_ & pinMask);
 }
 
@@ -227,7 +230,8 @@ void Eeprom24xx::Take(std::uint8_t byte) {
       expect_ = Expect::kAddressLow;
       break;
     case Expect::kAddressLow: {
-      const std::uint32_t high = geometry_.addressBytes == 2 ? addressHigh_ : blockBits_;
+      const std::uint32_t high =
+          geometry_.addressBytes == 2 ? (blockBits_ << 8 | addressHigh_) : blockBits_;
       counter_ = ((high << 8) | byte) & last;
       expect_ = Expect::kData;
       break;

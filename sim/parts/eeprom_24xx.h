@@ -1,4 +1,4 @@
-// An emulated 24xx serial EEPROM (24c01 ... 24c512) in the programmer's
+// An emulated 24xx serial EEPROM (24c00 ... 24m02) in the programmer's
 // socket, as the common datasheets describe the family.
 //
 // The chip decodes the bus from line levels, one event at a time: START and
@@ -6,10 +6,12 @@
 // acknowledge driven through the ninth clock, data driven while SCL is low.
 // SDA is the wired-AND of the master's level and the chip's pull-down.
 //
-// - Device address 1010xxxR. For 24c01/02 and 24c32 up, xxx are the address
-//   pins A2..A0; for 24c04/08/16 the low one, two or three of them are block
-//   select bits (memory address bits 8 and up) instead of pins. A device
-//   address that is not the chip's is ignored.
+// - Device address 1010xxxR. For 24c01/02 and 24c32 to 24c512, xxx are the
+//   address pins A2..A0; for 24c04/08/16 the low one, two or three of them
+//   are block select bits (memory address bits 8 and up) instead of pins,
+//   and for 24c1024/24m01 and 24m02 the low one or two carry memory address
+//   bits 16 and up. The 24c00 has no address pins: it answers all eight
+//   device addresses. A device address that is not the chip's is ignored.
 // - One memory address byte up to 24c16, two (high byte first) from 24c32;
 //   address bits above the memory size are ignored.
 // - Write: the bytes are latched into a page buffer, the address wrapping
@@ -38,6 +40,7 @@ struct Eeprom24xxGeometry {
   std::uint32_t size;          // bytes of memory
   std::uint32_t pageSize;      // bytes one write cycle programs
   std::uint32_t addressBytes;  // memory address bytes after the device address
+  bool noPins;                 // no address pins: every device address 1010xxx is the chip's
 };
 
 // Faults for tests: given by config keys, switchable on the live part.

@@ -28,13 +28,16 @@ struct Kind {
   int addressBits16;     // address field width in 16-bit organisation (x8: one more)
   std::size_t bytes;     // memory size
   bool protectRegister;  // a 93s part
+  bool fixedOrg;         // 16-bit only: no ORG pin
 };
 
 // From the common 93xx datasheets.
 constexpr Kind kKinds[] = {
-    {"93c46", 6, 128, false},   {"93c56", 8, 256, false},   {"93c66", 8, 512, false},
-    {"93c76", 10, 1024, false}, {"93c86", 10, 2048, false}, {"93s46", 6, 128, true},
-    {"93s56", 8, 256, true},    {"93s66", 8, 512, true},
+    {"93c06", 6, 32, false, true},     {"93c46", 6, 128, false, false},
+    {"93c56", 8, 256, false, false},   {"93c66", 8, 512, false, false},
+    {"93c76", 10, 1024, false, false}, {"93c86", 10, 2048, false, false},
+    {"93s46", 6, 128, true, true},     {"93s56", 8, 256, true, true},
+    {"93s66", 8, 512, true, true},
 };
 
 std::optional<std::int64_t> ParseCount(std::string_view text) {
@@ -56,7 +59,7 @@ std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& o
   for (const PartOption& option : options) {
     if (option.key == "image") {
       imagePath = option.value;
-    } else if (option.key == "org" && !kind->protectRegister) {
+    } else if (option.key == "org" && !kind->fixedOrg) {
       if (option.value == "8") {
         geometry.addressBits = kind->addressBits16 + 1;
         geometry.dataBits = 8;

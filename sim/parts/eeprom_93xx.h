@@ -1,6 +1,6 @@
 // Emulated 93-series Microwire EEPROMs: sim:93c46 93c56 93c66 93c76 93c86
-// (16-bit organisation, or 8-bit with org=8) and the protect-register parts
-// sim:93s46 93s56 93s66 (16-bit only).
+// (16-bit organisation, or 8-bit with org=8), sim:93c06 (16 words, 16-bit
+// only) and the protect-register parts sim:93s46 93s56 93s66 (16-bit only).
 //
 // Pins: chip select = Pins::select (CmdAssert .. CmdRelease), SK =
 // Pins::clock, DI = Pins::data, PRE (93s parts) = Pins::aux. DO comes back
@@ -16,9 +16,10 @@
 // start bit is taken or chip select falls after the cycle.
 //
 // Instructions are taken on SK rising while selected: zeros before the
-// start bit are ignored, then 2 opcode bits and the address field (93c46 6
-// bits x16 / 7 x8, 93c56 and 93c66 8 / 9, 93c76 and 93c86 10 / 11). READ,
-// EWEN and EWDS act at the last address bit. WRITE, ERASE, ERAL and WRAL
+// start bit are ignored, then 2 opcode bits and the address field (93c06
+// 6 bits, the top two not decoded; 93c46 6 bits x16 / 7 x8, 93c56 and 93c66
+// 8 / 9, 93c76 and 93c86 10 / 11). READ, EWEN and EWDS act at the last
+// address bit. WRITE, ERASE, ERAL and WRAL
 // start their programming cycle when chip select falls right after the
 // last bit (one more SK rising first cancels them), and only after EWEN and
 // until EWDS; the cycle takes 5 ms (15 ms for ERAL and WRAL) of the
@@ -60,7 +61,8 @@
 
 namespace oru::sim {
 
-// Keys of their own the 93c and 93s rows of the parts table accept.
+// Keys of their own the 93c and 93s rows of the parts table accept (the
+// 16-bit-only 93c06 takes those of the 93s parts).
 inline constexpr std::string_view kEeprom93cKeys[] = {"image", "org", "busy", "absent"};
 inline constexpr std::string_view kEeprom93sKeys[] = {"image", "busy", "absent"};
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "orutool_fixture.h"
+#include "progress.h"
 #include "sim_chip.h"
 
 namespace orutool::testing {
@@ -75,6 +77,100 @@ TEST_F(OrutoolTest, UsageErrorsExitWithTwoBeforeThePortIsTouched) {
     EXPECT_TRUE(result.err.starts_with("orutool: ")) << result.err;
   }
   EXPECT_EQ(port.programmer().observed.counts.opens, 0u);
+}
+
+// What CLI11 would say is said in the tool's words: no parser jargon, and
+// the way on.
+TEST_F(OrutoolTest, UsageErrorsAreInTheToolsOwnWords) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "no command given; 'orutool help' lists the commands"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"read", "x.bin"}, "read needs the part: -p NAME"},
+      {{"read", "-p", "24c02"}, "read needs a FILE ('-' for standard output)"},
+      {{"write", "-p", "24c02"}, "write needs a FILE ('-' for standard input)"},
+      {{"read", "-p", "24c02", "a", "b"}, "read: unexpected argument 'b'"},
+      {{"dump", "-p", "24c02", "--bogus"}, "dump has no option --bogus"},
+      {{"dump", "-p", "24c02", "--offset"}, "dump: --offset needs a value"},
+      {{"dump", "-p", "24c02", "--length", "1", "--length", "2"}, "--length is given more"},
+      {{"--port", "0", "check"}, "--port takes a port number from 1 to 255, not '0'"},
+      {{"check", "--port", "-1"}, "--port takes a port number from 1 to 255"},
+      {{"protect", "-p", "93s46", "frob"}, "protect takes show, set, clear or lock, not 'frob'"},
+      {{"protect", "-p", "93s46"}, "protect needs an ACTION"},
+      {{"help", "frob"}, "unknown command 'frob'"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult result = Run(c.args);
+    EXPECT_EQ(result.code, 2) << ::testing::PrintToString(c.args);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    for (const char* jargon :
+         {"required", "TEXT", "Run with", "not in range", "1.79769e+308", "The following argument"})
+      EXPECT_EQ(result.err.find(jargon), std::string::npos) << jargon << " in " << result.err;
+  }
+}
+
+TEST_F(OrutoolTest, HelpCommandVersionAndFootersWhereTheyApply) {
+  const ToolResult version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_TRUE(version.out.starts_with("orutool ")) << version.out;
+
+  const ToolResult read = Run({"help", "read"});
+  EXPECT_EQ(read.code, 0);
+  EXPECT_NE(read.out.find("Usage: orutool read"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("Files: raw binary"), std::string::npos) << read.out;
+  EXPECT_EQ(read.out.find("Exit codes"), std::string::npos) << "the top footer, in read's help";
+  EXPECT_EQ(Run({"read", "--help"}).out, read.out);
+  const ToolResult dump = Run({"help", "dump"});
+  EXPECT_EQ(dump.out.find("Files:"), std::string::npos) << dump.out;
+  const ToolResult top = Run({"help"});
+  EXPECT_EQ(top.out, Run({"--help"}).out);
+  for (const ToolResult* help : {&read, &dump, &top}) {
+    std::istringstream lines(help->out);
+    std::string line;
+    while (std::getline(lines, line)) EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+// The bar fits the terminal, leaving its last column free, and shows a rate
+// only once the work has run long enough to measure one.
+TEST(ProgressLine, FitsTheWidthAndShowsARateOnlyWhenMeasurable) {
+  for (const int width : {200, 80, 60, 40, 20, 8, 1}) {
+    for (const std::uint64_t elapsed : {std::uint64_t{0}, std::uint64_t{5'000'000}}) {
+      const std::string line = ProgressLine("verify", 1000, 32768, elapsed, width);
+      EXPECT_LE(line.size(), static_cast<std::size_t>(width - 1)) << width << ": " << line;
+    }
+  }
+  EXPECT_NE(ProgressLine("read", 1000, 32768, 5'000'000, 80).find("B/s"), std::string::npos);
+  const std::string quick = ProgressLine("read", 256, 256, 50'000, 80);
+  EXPECT_EQ(quick.find("B/s"), std::string::npos) << quick;
+  EXPECT_EQ(quick.find("--"), std::string::npos) << quick;
+  EXPECT_NE(quick.find("256/256 B 100%"), std::string::npos) << quick;
+}
+
+// Raw bytes are not written to a terminal unless asked for; a HEX rendering
+// or a pipe is fine.
+TEST_F(OrutoolTest, RawBinaryIsNotWrittenToATerminal) {
+  oru::testing::SimPort port(1, "24c02");
+  stdoutTerminal = true;
+  const ToolResult refused = Run({"read", "-p", "24c02", "-"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("standard output is a terminal"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(port.programmer().observed.counts.opens, 0u);
+  EXPECT_EQ(Run({"read", "-p", "24c02", "--format", "ihex", "-"}).code, 0);
+  const ToolResult forced = Run({"read", "-p", "24c02", "--force", "-"});
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_EQ(forced.out.size(), 256u);
+}
+
+// The dump's bar is erased before the dump, not left above it.
+TEST_F(OrutoolTest, DumpClearsItsProgressBar) {
+  oru::testing::SimPort port(1, "24c02");
+  const ToolResult result = Run({"dump", "-p", "24c02"}, "", true);
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\r\x1b[K")) << ::testing::PrintToString(result.err);
 }
 
 struct ProgressCase {
@@ -156,10 +252,12 @@ TEST_F(OrutoolTest, PartsListsEveryFamilyWithItsShape) {
   const ToolResult result = Run({"parts"});
   ASSERT_EQ(result.code, 0);
   for (const char* row :
-       {"24c01     I2C         128  x8   1 byte",
-        "24c16     I2C        2048  x8   1 byte + 3 block bits",
-        "24c512    I2C       65536  x8   2 bytes", "93c46x8   Microwire   128  x8   7 bits",
-        "93c86x16  Microwire  2048  x16  10 bits", "93s66     Microwire   512  x16  8 bits"})
+       {"24c01     I2C          128  x8   1 byte",
+        "24c16     I2C         2048  x8   1 byte + 3 block bits",
+        "24c512    I2C        65536  x8   2 bytes",
+        "24m02     I2C       262144  x8   2 bytes + 2 block bits",
+        "93c46x8   Microwire    128  x8   7 bits", "93c86x16  Microwire   2048  x16  10 bits",
+        "93s66     Microwire    512  x16  8 bits", "93c06     Microwire     32  x16  6 bits"})
     EXPECT_NE(result.out.find(row), std::string::npos) << row << " in\n" << result.out;
 }
 

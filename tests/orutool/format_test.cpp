@@ -141,6 +141,14 @@ TEST(Srec, WritesTwentyFourBitAddressesPastSixtyFourKilobytes) {
             "S804000000FB\n");
 }
 
+// A file that ends with its count record and no termination record is
+// whole: the count vouches for every data record.
+TEST(Srec, ACountRecordAtTheEndCompletesTheFile) {
+  const FileImage image = ReadSrec("S00600004844521B\nS1050000AABB95\nS5030001FB\n");
+  ASSERT_EQ(image.segments.size(), 1u);
+  EXPECT_EQ(image.segments[0].bytes, Bytes({0xAA, 0xBB}));
+}
+
 class SrecMalformed : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(SrecMalformed, IsRefusedNamingTheFault) {
@@ -155,19 +163,20 @@ TEST_P(SrecMalformed, IsRefusedNamingTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SrecMalformed,
-    ::testing::Values(MalformedCase{"WrongChecksum", "S1050000AABB9D\nS9030000FC\n",
-                                    "line 1: checksum 0x9d is wrong, the record needs 0x95"},
-                      MalformedCase{"NotAnSrecord", "X1050000AABB95\nS9030000FC\n", "no S-record"},
-                      MalformedCase{"Reserved", "S4050000AABB95\nS9030000FC\n", "S4 is a reserved"},
-                      MalformedCase{"CountDisagrees", "S1050000AABB95\nS5030005F7\nS9030000FC\n",
-                                    "says 5 data records, the file has 1"},
-                      MalformedCase{"LengthDisagrees", "S1060000AABB95\nS9030000FC\n",
-                                    "announces 6 bytes but holds 5"},
-                      MalformedCase{"ShortForAddress", "S20200FD\nS9030000FC\n",
-                                    "too short for its address"},
-                      MalformedCase{"NoTermination", "S1050000AABB95\n", "no termination record"},
-                      MalformedCase{"RecordAfterEnd", "S9030000FC\nS1050000AABB95\n",
-                                    "line 2: a record after the termination"}),
+    ::testing::Values(
+        MalformedCase{"WrongChecksum", "S1050000AABB9D\nS9030000FC\n",
+                      "line 1: checksum 0x9d is wrong, the record needs 0x95"},
+        MalformedCase{"NotAnSrecord", "X1050000AABB95\nS9030000FC\n", "no S-record"},
+        MalformedCase{"Reserved", "S4050000AABB95\nS9030000FC\n", "S4 is a reserved"},
+        MalformedCase{"CountDisagrees", "S1050000AABB95\nS5030005F7\nS9030000FC\n",
+                      "says 5 data records, the file has 1"},
+        MalformedCase{"LengthDisagrees", "S1060000AABB95\nS9030000FC\n",
+                      "announces 6 bytes but holds 5"},
+        MalformedCase{"ShortForAddress", "S20200FD\nS9030000FC\n", "too short for its address"},
+        MalformedCase{"NoTermination", "S1050000AABB95\n", "no termination record"},
+        MalformedCase{"DataAfterTheCount", "S5030000FC\nS1050000AABB95\n", "the file is cut short"},
+        MalformedCase{"RecordAfterEnd", "S9030000FC\nS1050000AABB95\n",
+                      "line 2: a record after the termination"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What each writer gives, its reader takes back unchanged, wherever the
@@ -210,10 +219,27 @@ TEST(FormatOfPath, GoesByTheExtensionAndTakesRawForTheRest) {
       {"a.hex", Format::kIntelHex}, {"dir.v2/A.IHX", Format::kIntelHex},
       {"a.s19", Format::kSrec},     {"a.srec", Format::kSrec},
       {"a.mot", Format::kSrec},     {"a.bin", Format::kRaw},
-      {"a.eep", Format::kRaw},      {"dir.hex/image", Format::kRaw},
+      {"a.eep", Format::kIntelHex}, {"dir.hex/image", Format::kRaw},
       {"-", Format::kRaw},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatOfPath(c.path), c.format) << c.path;
+}
+
+TEST(FormatOfContent, KnowsHexAndSrecordsByTheirFirstLine) {
+  const struct {
+    const char* content;
+    Format format;
+  } cases[] = {
+      {":0300300002337A1E\n:00000001FF\n", Format::kIntelHex},
+      {"\r\n  :00000001FF\r\n", Format::kIntelHex},
+      {"S00600004844521B\nS9030000FC\n", Format::kSrec},
+      {"S1050000AABB95", Format::kSrec},
+      {":short\n", Format::kRaw},
+      {"Some text\n", Format::kRaw},
+      {"\xff\xff\x00", Format::kRaw},
+      {"", Format::kRaw},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatOfContent(c.content), c.format) << c.content;
 }
 
 TEST(LayOver, RefusesAFileLargerThanThePart) {

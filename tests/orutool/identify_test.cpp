@@ -21,10 +21,14 @@ std::string SimName(const PartInfo& part) {
   return part.byteOrg ? base + ",org=8" : base;
 }
 
+// The device addresses a part answers with its pins low, as block select
+// bits: a part without address pins answers all eight.
+int AnsweredBits(const PartInfo& part) { return part.noPins ? 3 : part.blockBits; }
+
 // Parts that differ in nothing identify can see: bus, addressing and
 // organisation, and size unless sizeToo is false.
 bool Alike(const PartInfo& a, const PartInfo& b, bool sizeToo) {
-  return a.bus == b.bus && a.addressBytes == b.addressBytes && a.blockBits == b.blockBits &&
+  return a.bus == b.bus && a.addressBytes == b.addressBytes && AnsweredBits(a) == AnsweredBits(b) &&
          a.addressBits == b.addressBits && a.byteOrg == b.byteOrg && (!sizeToo || a.size == b.size);
 }
 

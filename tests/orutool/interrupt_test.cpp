@@ -36,7 +36,9 @@ TEST_F(OrutoolTest, CtrlCFinishesThePageUnderWayAndPowersOff) {
   onClock = nullptr;
 
   EXPECT_EQ(result.code, 130);
-  EXPECT_NE(result.err.find("interrupted after 4 of 32 writes done"), std::string::npos)
+  EXPECT_NE(result.err.find("interrupted after 4 of 32 pages; the part was powered off; run the "
+                            "write again"),
+            std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("the part was powered off"), std::string::npos) << result.err;
   EXPECT_FALSE(port.programmer().IsOpen());
@@ -55,6 +57,19 @@ TEST_F(OrutoolTest, CtrlCFinishesThePageUnderWayAndPowersOff) {
     newPages += isNew;
   }
   EXPECT_EQ(newPages, 4);
+}
+
+// A closed terminal (SIGHUP) is caught as Ctrl-C and SIGTERM are: the flag
+// rises and the process lives on to power the part off.
+TEST(Interrupts, HangUpIsCaughtLikeTheOthers) {
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    ClearInterrupt();
+    CatchInterrupts();
+    std::raise(signo);
+    EXPECT_EQ(InterruptSignal(), signo);
+  }
+  ClearInterrupt();
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) std::signal(signo, SIG_DFL);
 }
 
 }  // namespace

@@ -114,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "read",
                  "answered the probe but did not confirm powering the 24c02 on its status "
                  "line (DSR)"},
+        LinkCase{"EchoWithoutStatusLine", [](OrutoolTest&, Pty&) { return Sim("none,status=off"); },
+                 "check",
+                 "echoes the probe, but the status line (DSR) never came on: a loopback plug, "
+                 "or an adapter or cable without DSR"},
         LinkCase{"PartAbsent", [](OrutoolTest&, Pty&) { return Sim("24c02,absent=1"); }, "read",
                  "the 24c02 did not acknowledge device address 0xa0"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -122,7 +126,9 @@ TEST_F(OrutoolTest, CheckFindsTheProgrammerWithoutPoweringThePart) {
   oru::testing::SimPort port(1, "24c02");
   const ToolResult result = Run({"check"});
   EXPECT_EQ(result.code, 0) << result.err;
-  EXPECT_EQ(result.out, "a programmer answers on port 1 (sim:24c02, from ORUAPI_COM1)\n");
+  EXPECT_EQ(result.out,
+            "a programmer answers on port 1 (sim:24c02, from ORUAPI_COM1): probe echoed, status "
+            "line confirmed\n");
   const std::vector<std::uint8_t> bytes = port.programmer().observed.Bytes();
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x55), 0) << "the part was selected";
 }

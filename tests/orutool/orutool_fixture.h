@@ -58,6 +58,7 @@ class OrutoolTest : public oru::testing::SimFixture {
                       if (onClock) onClock();
                       return clock.NowUs();
                     }};
+    console.outTerminal = stdoutTerminal;
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     const int code = RunOrutool(argv, console);
@@ -86,6 +87,8 @@ class OrutoolTest : public oru::testing::SimFixture {
  protected:
   // Runs at every reading of the tool's clock (to press Ctrl-C mid-work).
   std::function<void()> onClock;
+  // Standard output is a terminal.
+  bool stdoutTerminal = false;
 
  private:
   std::filesystem::path folder_;  // removed with everything in it at the end

@@ -18,7 +18,8 @@ TEST_F(OrutoolTest, ProtectSetShowAndClearReachTheRegister) {
   oru::testing::SimPort port(1, "93s46");
   ToolResult show = Run({"protect", "-p", "93s46", "show"});
   ASSERT_EQ(show.code, 0) << show.err;
-  EXPECT_NE(show.out.find("(all ones): cleared, no byte is write-protected"), std::string::npos)
+  EXPECT_NE(show.out.find("(all ones): the register is cleared and nothing is write-protected"),
+            std::string::npos)
       << show.out;
 
   ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x40"}).code, 0);
@@ -30,6 +31,42 @@ TEST_F(OrutoolTest, ProtectSetShowAndClearReachTheRegister) {
 
   ASSERT_EQ(Run({"protect", "-p", "93s46", "clear"}).code, 0);
   EXPECT_TRUE(PartOf(port).protectCleared());
+}
+
+// A locked register cannot change: clear fails as set does, instead of
+// reporting a register it did not clear.
+TEST_F(OrutoolTest, ClearOnALockedRegisterFails) {
+  oru::testing::SimPort port(1, "93s46");
+  ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x40"}).code, 0);
+  ASSERT_EQ(Run({"protect", "-p", "93s46", "lock", "--yes"}).code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"protect", "-p", "93s46", "clear"},
+        std::vector<std::string>{"protect", "-p", "93s46", "set", "0x20"}}) {
+    const ToolResult result = Run(args);
+    EXPECT_EQ(result.code, 1) << args[3];
+    EXPECT_NE(result.err.find("is it locked?"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(PartOf(port).protectCleared());
+}
+
+// A write that reaches the protected range is refused before any unit is
+// written, naming the range; one below it goes through.
+TEST_F(OrutoolTest, WriteIntoTheProtectedRangeSaysWhichRangeIsProtected) {
+  oru::testing::SimPort port(1, "93s46");
+  ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x40"}).code, 0);
+  const std::string file = Path("data.bin");
+  WriteFile(file, std::string(0x42, 'x'));
+  ToolResult result = Run({"write", "-p", "93s46", file});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_NE(result.err.find("bytes 0x0040..0x007f of the 93s46 are write-protected"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(PartOf(port).memory()[0], 0xFF) << "nothing may be written";
+
+  WriteFile(file, std::string(0x40, 'x'));
+  result = Run({"write", "-p", "93s46", file});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(PartOf(port).memory()[0x3F], 'x');
 }
 
 struct LockCase {

@@ -21,9 +21,16 @@ struct PartCase {
 };
 
 constexpr PartCase kParts[] = {
-    {"I2cOneAddressByte", "24c02", "24c02"},  {"I2cBlockSelect", "24c16", "24c16"},
-    {"I2cTwoAddressBytes", "24c32", "24c32"}, {"MicrowireX8", "93c46,org=8", "93c46x8"},
-    {"MicrowireX16", "93c56", "93c56"},       {"MicrowireProtectPart", "93s46", "93s46"},
+    {"I2cOneAddressByte", "24c02", "24c02"},
+    {"I2cBlockSelect", "24c16", "24c16"},
+    {"I2cTwoAddressBytes", "24c32", "24c32"},
+    {"MicrowireX8", "93c46,org=8", "93c46x8"},
+    {"MicrowireX16", "93c56", "93c56"},
+    {"MicrowireProtectPart", "93s46", "93s46"},
+    {"I2cNoPinsBytePages", "24c00", "24c00"},
+    {"I2cAddressBit16InDevice", "24c1024", "24c1024"},
+    {"I2cAddressBits16And17InDevice", "24m02", "AT24M02"},
+    {"MicrowireSixteenWords", "93c06", "93c06"},
 };
 
 struct FormatCase {

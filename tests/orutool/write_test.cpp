@@ -146,6 +146,69 @@ TEST_F(OrutoolTest, PartialHexFileChangesOnlyTheBytesItGives) {
   EXPECT_NE(verify.err.find("matches"), std::string::npos) << verify.err;
 }
 
+// Standard input has no extension: a HEX or S-record file there is known by
+// its content and changes only the bytes it gives.
+TEST_F(OrutoolTest, RecordFilesOnStandardInputAreKnownByTheirContent) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> before = RandomBytes(256, 4);
+  const std::uint8_t bytes[] = {0x11, 0x22, 0x33};
+  for (const Format format : {Format::kIntelHex, Format::kSrec}) {
+    PresetI2c(port.programmer(), before);
+    const ToolResult write = Run({"write", "-p", "24c02", "-"}, Encode(format, 0x40, bytes));
+    ASSERT_EQ(write.code, 0) << write.err;
+    std::vector<std::uint8_t> expected = before;
+    std::copy(std::begin(bytes), std::end(bytes), expected.begin() + 0x40);
+    EXPECT_EQ(ChipMemory(port.programmer()), expected) << FormatTitle(format);
+  }
+}
+
+// A raw file shorter than the part is written from its start; the warning
+// says the rest keeps its content, and it does.
+TEST_F(OrutoolTest, ARawFileSmallerThanThePartWarnsAndLeavesTheRest) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> before = RandomBytes(256, 6);
+  PresetI2c(port.programmer(), before);
+  const std::string file = Path("short.bin");
+  WriteFile(file, std::string(100, 'z'));
+  const ToolResult write = Run({"write", "-p", "24c02", file});
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_NE(write.err.find("warning: " + file +
+                           " holds 100 bytes, the 24c02 256: only 0x0000..0x0063 is written, "
+                           "the rest keeps its content"),
+            std::string::npos)
+      << write.err;
+  std::vector<std::uint8_t> expected = before;
+  std::fill(expected.begin(), expected.begin() + 100, 'z');
+  EXPECT_EQ(ChipMemory(port.programmer()), expected);
+
+  WriteFile(file, std::string(256, 'y'));
+  EXPECT_EQ(Run({"write", "-p", "24c02", file}).err.find("warning"), std::string::npos);
+}
+
+// --backup saves the whole chip as it was before the write, in the format
+// its name gives; a backup that cannot be written stops the write first.
+TEST_F(OrutoolTest, BackupSavesTheChipAsItWasBeforeWriting) {
+  oru::testing::SimPort port(1, "93c46");
+  const std::vector<std::uint8_t> before = RandomBytes(128, 8);
+  const std::string seed = Path("seed.bin");
+  WriteFile(seed, std::string(before.begin(), before.end()));
+  ASSERT_EQ(Run({"write", "-p", "93c46", seed}).code, 0);
+
+  const std::string file = Path("new.hex");
+  const std::uint8_t bytes[] = {1, 2, 3, 4};
+  WriteFile(file, Encode(Format::kIntelHex, 0x10, bytes));
+  const std::string backup = Path("old.hex");
+  const ToolResult write = Run({"write", "-p", "93c46", "--backup", backup, file});
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_EQ(ReadFile(backup), Encode(Format::kIntelHex, 0, before));
+  EXPECT_EQ(ChipMemory(port.programmer())[0x10], 1);
+
+  const auto opens = port.programmer().observed.counts.opens;
+  EXPECT_EQ(Run({"write", "-p", "93c46", "--backup", Path("no-folder/old.bin"), file}).code, 2);
+  EXPECT_EQ(Run({"write", "-p", "93c46", "--backup", file, file}).code, 2);
+  EXPECT_EQ(port.programmer().observed.counts.opens, opens);
+}
+
 struct RefusedCase {
   const char* name;
   const char* fileName;
@@ -205,9 +268,11 @@ TEST_F(OrutoolTest, VerifyListsTheFirstSixteenMismatchesAndCountsTheRest) {
   EXPECT_EQ(ChipMemory(port.programmer()), chip) << "verify wrote to the chip";
 }
 
+// A register set to the last word reads as a cleared one, so the write goes
+// ahead and the part ignores that word: the verify reports it.
 TEST_F(OrutoolTest, VerifyAfterWriteReportsBytesThePartWouldNotTake) {
   oru::testing::SimPort port(1, "93s46");
-  ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x40"}).code, 0);
+  ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x7e"}).code, 0);
   const std::vector<std::uint8_t> image = RandomBytes(128, 5);
   const std::string file = Path("image.bin");
   WriteFile(file, std::string(image.begin(), image.end()));
@@ -218,9 +283,9 @@ TEST_F(OrutoolTest, VerifyAfterWriteReportsBytesThePartWouldNotTake) {
   EXPECT_NE(write.err.find("verify failed: after writing, the 93s46 differs from " + file),
             std::string::npos)
       << write.err;
-  EXPECT_NE(write.err.find("\n  0x0040: expected"), std::string::npos) << write.err;
+  EXPECT_NE(write.err.find("\n  0x007e: expected"), std::string::npos) << write.err;
   const std::vector<std::uint8_t> memory = ChipMemory(port.programmer());
-  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x40, memory.begin()));
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x7e, memory.begin()));
 
   EXPECT_EQ(Run({"write", "--no-verify", "-p", "93s46", file}).code, 0);
 }

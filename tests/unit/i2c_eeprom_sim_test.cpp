@@ -55,8 +55,8 @@ class GeometryTest : public EepromTest, public ::testing::WithParamInterface<Geo
 
 // One byte more than a page, written at the last page, wraps onto the page's
 // first byte; a read from there rolls over at the end of memory to address 0.
-// Up to 24c16 the address bits above the address byte travel as block
-// select bits in the device address.
+// The address bits above the address bytes travel as block select bits in
+// the device address (24c04..24c16, 24c1024 and up).
 TEST_P(GeometryTest, LastPageWrapsAndReadingRollsOverToZero) {
   const GeometryCase& c = GetParam();
   PowerOn(c.name, c.wordAddress);
@@ -64,7 +64,7 @@ TEST_P(GeometryTest, LastPageWrapsAndReadingRollsOverToZero) {
   part().memory()[0] = 0xA5;
   part().memory()[1] = 0x5A;
   const std::uint32_t last = c.size - c.pageSize;
-  const int device = 0xA0 | (c.wordAddress != 0 ? 0 : static_cast<int>((last >> 8) << 1) & 0x0E);
+  const int device = 0xA0 | (static_cast<int>((last >> (c.wordAddress != 0 ? 16 : 8)) << 1) & 0x0E);
   Bytes data(c.pageSize + 1);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
 
@@ -84,11 +84,14 @@ TEST_P(GeometryTest, LastPageWrapsAndReadingRollsOverToZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, GeometryTest,
-    ::testing::Values(GeometryCase{"24c01", 128, 8, 0}, GeometryCase{"24c02", 256, 8, 0},
-                      GeometryCase{"24c04", 512, 16, 0}, GeometryCase{"24c08", 1024, 16, 0},
-                      GeometryCase{"24c16", 2048, 16, 0}, GeometryCase{"24c32", 4096, 32, 1},
-                      GeometryCase{"24c64", 8192, 32, 1}, GeometryCase{"24c128", 16384, 64, 1},
-                      GeometryCase{"24c256", 32768, 64, 1}, GeometryCase{"24c512", 65536, 128, 1}),
+    ::testing::Values(GeometryCase{"24c00", 16, 1, 0}, GeometryCase{"24c01", 128, 8, 0},
+                      GeometryCase{"24c02", 256, 8, 0}, GeometryCase{"24c04", 512, 16, 0},
+                      GeometryCase{"24c08", 1024, 16, 0}, GeometryCase{"24c16", 2048, 16, 0},
+                      GeometryCase{"24c32", 4096, 32, 1}, GeometryCase{"24c64", 8192, 32, 1},
+                      GeometryCase{"24c128", 16384, 64, 1}, GeometryCase{"24c256", 32768, 64, 1},
+                      GeometryCase{"24c512", 65536, 128, 1},
+                      GeometryCase{"24c1024", 131072, 256, 1},
+                      GeometryCase{"24m01", 131072, 256, 1}, GeometryCase{"24m02", 262144, 256, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Which device addresses a part answers: its pins A2..A0 (addr=N) where the
@@ -106,10 +109,16 @@ TEST_F(EepromTest, AnswersOnlyItsOwnDeviceAddresses) {
       {"24c08,addr=4", {0xA8, 0xAA, 0xAC, 0xAE}},
       {"24c16,addr=7", {0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xAA, 0xAC, 0xAE}},
       {"24c512,addr=6", {0xAC}},
+      {"24c00,addr=5", {0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xAA, 0xAC, 0xAE}},  // no pins
+      {"24c1024,addr=6", {0xAC, 0xAE}},                                    // A2 A1, P0 free
+      {"24m02,addr=5", {0xA8, 0xAA, 0xAC, 0xAE}},                          // A2, P1 P0 free
   };
   for (const Case& c : cases) {
     sim::ResetAll();
-    PowerOn(c.config, std::string(c.config).starts_with("24c512") ? 1 : 0);
+    const std::string config = c.config;
+    const bool twoBytes =
+        config.starts_with("24c512") || config.starts_with("24c1024") || config.starts_with("24m");
+    PowerOn(c.config, twoBytes ? 1 : 0);
     std::vector<int> answered;
     for (int device = 0x00; device <= 0xFE; device += 2)
       if (I2cReadByte(device, 0) != -1) answered.push_back(device);

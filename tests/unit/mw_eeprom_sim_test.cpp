@@ -116,6 +116,8 @@ TEST_F(Eeprom93xxTest, ConfigLines) {
       {"93c86,org=8", true},
       {"93c66,org=16", true},
       {"93s66", true},
+      {"93c06", true},
+      {"93c06,org=8", false},  // 16-bit only
       {"93c46,org=7", false},
       {"93s46,org=8", false},
       {"93c46,busy=3", true},

@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"C46PastTheEnd", "93c46", 6, 0, 0x80 + 10, 10, 12},
                       WrapCase{"C46BytesLastThenFirst", "93c46,org=8", 6, 1, 126, 126, 0},
                       WrapCase{"C56DontCareTopBit", "93c56", 8, 0, 0x1FE, 254, 0},
+                      WrapCase{"C06LastWordThenFirst", "93c06", 6, 0, 30, 30, 0},
+                      WrapCase{"C06DontCareTopBits", "93c06", 6, 0, 0x60 + 4, 4, 6},
                       WrapCase{"NegativeAddress", "93c46", 6, 0, -2, 126, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,6 +14,7 @@ namespace orutool {
 struct LinkOptions {
   int port = 1;                // COM port number, 1 or more
   bool externalPower = false;  // the board supplies the part: no power-on steps
+  int addressPins = 0;         // I2C: A2..A0 as wired, bits 2..0
 };
 
 class Chip {

@@ -21,7 +21,7 @@ constexpr int kMinimumPolls = 3;
 }  // namespace
 
 int MemoryAddress(const PartInfo& part, std::uint32_t address) {
-  return static_cast<int>(part.blockBits > 0 ? address & 0xFF : address);
+  return static_cast<int>(address & (I2cBlockSize(part) - 1));
 }
 
 bool PollUntilAcknowledged(int device, int memory, std::uint64_t boundUs,
@@ -36,15 +36,15 @@ bool PollUntilAcknowledged(int device, int memory, std::uint64_t boundUs,
   }
 }
 
-I2cChip::I2cChip(const PartInfo& part, std::function<std::uint64_t()> nowUs)
-    : Chip(part), nowUs_(std::move(nowUs)) {}
+I2cChip::I2cChip(const PartInfo& part, int pins, std::function<std::uint64_t()> nowUs)
+    : Chip(part), pins_(pins), nowUs_(std::move(nowUs)) {}
 
 I2cChip::~I2cChip() {
   if (powered_) PowerOff();
 }
 
 void I2cChip::CheckPresent(bool externalPower) {
-  const int device = I2cDeviceAddress(part(), 0);
+  const int device = I2cDeviceAddress(part(), 0, pins_);
   // One memory address byte first: harmless on parts of either width (one
   // that takes two sees a single address byte and a stop, no data).
   I2cSetup(0, externalPower ? 1 : 0, 0, 0);
@@ -73,11 +73,12 @@ void I2cChip::Read(std::uint32_t address, std::span<std::uint8_t> out) {
   std::uint32_t done = 0;
   while (done < out.size()) {
     const std::uint32_t at = address + done;
-    // A read stays inside its 256-byte block where the block is part of the
-    // device address.
+    // A read stays inside its block where the block is part of the device
+    // address.
     std::uint32_t count = static_cast<std::uint32_t>(out.size()) - done;
-    if (part().blockBits > 0) count = std::min(count, 256 - (at & 0xFF));
-    const int device = I2cDeviceAddress(part(), at);
+    const std::uint32_t block = I2cBlockSize(part());
+    if (part().blockBits > 0) count = std::min(count, block - (at & (block - 1)));
+    const int device = I2cDeviceAddress(part(), at, pins_);
     const int got =
         I2cRead(device, MemoryAddress(part(), at), out.data() + done, static_cast<int>(count));
     if (got != static_cast<int>(count)) {
@@ -91,7 +92,7 @@ void I2cChip::Read(std::uint32_t address, std::span<std::uint8_t> out) {
 }
 
 void I2cChip::Write(std::uint32_t address, std::span<const std::uint8_t> data) {
-  const int device = I2cDeviceAddress(part(), address);
+  const int device = I2cDeviceAddress(part(), address, pins_);
   const int sent =
       I2cWrite(device, MemoryAddress(part(), address), data.data(), static_cast<int>(data.size()));
   if (sent != static_cast<int>(data.size())) {

@@ -21,8 +21,9 @@ bool PollUntilAcknowledged(int device, int memory, std::uint64_t boundUs,
 
 class I2cChip final : public Chip {
  public:
-  // Takes over a link that I2cPowerOn opened for part.
-  I2cChip(const PartInfo& part, std::function<std::uint64_t()> nowUs);
+  // Takes over a link that I2cPowerOn opened for part, whose address pins
+  // A2..A0 are wired as the bits of pins.
+  I2cChip(const PartInfo& part, int pins, std::function<std::uint64_t()> nowUs);
   ~I2cChip() override;
 
   // Throws ToolError (device) when the part does not acknowledge its first
@@ -43,6 +44,7 @@ class I2cChip final : public Chip {
   // it is still busy after the bound.
   void AwaitWriteCycle(int device, std::uint32_t address);
 
+  int pins_;                              // A2..A0 as wired on the board
   std::function<std::uint64_t()> nowUs_;  // the clock of the bounded wait
   bool powered_ = true;                   // the link is open until PowerOff
 };

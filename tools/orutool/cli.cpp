@@ -1,33 +1,112 @@
 #include "cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "errors.h"
+#include "part_names.h"
 #include "text.h"
+
+#ifndef ORUTOOL_VERSION
+#define ORUTOOL_VERSION "unknown"
+#endif
 
 namespace orutool {
 namespace {
 
-constexpr const char* kDescription =
-    "orutool reads, writes and verifies whole serial EEPROMs (24xx on I2C, 93xx on "
-    "Microwire) through the programmer on a serial port.";
+constexpr std::size_t kHelpWidth = 80;   // columns of the help text
+constexpr std::size_t kNameColumn = 30;  // where option descriptions start
 
-constexpr const char* kFooter =
-    R"(Files: raw binary, Intel HEX (.hex .ihx) or Motorola S-record (.srec .s19
-  .s28 .s37 .mot), by extension or --format. A HEX or S-record file may cover
-  part of the chip. "-" is standard input or output (raw unless --format).
-Ports: port N is the device ORUAPI_COM<N> names (ORUAPI_COM1=/dev/ttyUSB0),
-  else /dev/ttyS<N-1>; ORUAPI_COM<N>=sim:<part>[,key=value...] is the
-  simulated programmer. Serial ports are usually granted to the group dialout.
-Exit codes: 0 done; 1 the programmer or the part failed, verify found
-  differences or blank found data; 2 usage or file error; 130 interrupted by
-  Ctrl-C (143 by SIGTERM): the unit under way finishes and the part is
-  powered off first.
-Run 'orutool COMMAND --help' for a command's options, 'orutool parts' for the
-  part names.)";
+constexpr const char* kDescription =
+    "orutool reads, writes and verifies whole serial EEPROMs (24xx on I2C, 93xx on Microwire) "
+    "through the programmer on a serial port.";
+
+constexpr const char* kFilesFooter =
+    "Files: raw binary, Intel HEX (.hex .ihx .eep) or Motorola S-record (.srec .s19 .s28 .s37 "
+    ".mot), by extension or --format; HEX and S-records on standard input are known by their "
+    "content. A HEX or S-record file may cover part of the chip. \"-\" is standard input or "
+    "output.";
+
+constexpr const char* kPortsFooter =
+    "Ports: -d PATH (or COMn) names the serial device; else port N (--port, default 1) is the "
+    "device ORUAPI_COM<N> names, else the device of ~/.config/orutool/config ('device = PATH'), "
+    "else /dev/ttyS<N-1>. ORUAPI_COM<N>=sim:<part>[,key=value...] is the simulated programmer. "
+    "Serial ports are usually granted to the group dialout.";
+
+constexpr const char* kExitFooter =
+    "Exit codes: 0 done; 1 the programmer or the part failed, verify found differences or blank "
+    "found data; 2 usage or file error; 130 interrupted by Ctrl-C (143 by SIGTERM, 129 by SIGHUP): "
+    "the unit under way finishes and the part is powered off first.";
+
+// text broken into lines of at most width columns at spaces; a line break
+// already in text stays.
+std::string Wrap(const std::string& text, std::size_t width) {
+  std::string out;
+  std::istringstream paragraphs(text);
+  std::string paragraph;
+  bool firstParagraph = true;
+  while (std::getline(paragraphs, paragraph)) {
+    if (!firstParagraph) out += '\n';
+    firstParagraph = false;
+    std::istringstream words(paragraph);
+    std::string word;
+    std::size_t column = 0;
+    while (words >> word) {
+      if (column > 0 && column + 1 + word.size() > width) {
+        out += '\n';
+        column = 0;
+      } else if (column > 0) {
+        out += ' ';
+        ++column;
+      }
+      out += word;
+      column += word.size();
+    }
+  }
+  return out;
+}
+
+// CLI11's layout, with descriptions and option texts wrapped to the width.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  HelpFormatter() {
+    column_width(kNameColumn);
+    label("Subcommands", "Commands");
+    label("SUBCOMMAND", "COMMAND");
+    label("TEXT", "VALUE");
+  }
+  std::string make_description(const CLI::App* app) const override {
+    const std::string description = app->get_description();
+    return description.empty() ? "" : Wrap(description, kHelpWidth) + "\n\n";
+  }
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return Wrap(option->get_description(), kHelpWidth - kNameColumn);
+  }
+  // A command in the list of commands: its first sentence only.
+  std::string make_subcommand(const CLI::App* sub) const override {
+    std::string summary = sub->get_description();
+    const std::size_t end = summary.find_first_of(".:;");
+    if (end != std::string::npos) summary = summary.substr(0, end) + ".";
+    std::stringstream out;
+    out << "  " << sub->get_name();
+    out << std::string(kNameColumn - std::min(kNameColumn - 1, sub->get_name().size() + 2), ' ');
+    const std::string wrapped = Wrap(summary, kHelpWidth - kNameColumn);
+    for (char c : wrapped) {
+      out << c;
+      if (c == '\n') out << std::string(kNameColumn, ' ');
+    }
+    out << '\n';
+    return out.str();
+  }
+  std::string make_footer(const CLI::App* app) const override {
+    const std::string footer = app->get_footer();
+    return footer.empty() ? "" : Wrap(footer, kHelpWidth) + "\n";
+  }
+};
 
 // The raw text of the options that take numbers and names, checked after
 // CLI11 has parsed.
@@ -36,9 +115,17 @@ struct RawOptions {
   std::string format;     // --format
   std::string offset;     // --offset
   std::string length;     // --length
+  std::string port;       // --port
+  std::string address;    // -a
   std::string action;     // protect ACTION
-  std::string address;    // protect ADDRESS
+  std::string register_;  // protect ADDRESS
   bool noVerify = false;  // --no-verify
+};
+
+// What a command needs given, checked after parsing.
+struct Needs {
+  bool part = false;  // -p
+  bool file = false;  // FILE
 };
 
 [[noreturn]] void Usage(const std::string& what) { throw ToolError(kExitUsage, what); }
@@ -51,12 +138,14 @@ std::uint32_t Number(const std::string& text, const char* option) {
 }
 
 // The options every command takes.
-void AddCommon(CLI::App& app, Request& request) {
+void AddCommon(CLI::App& app, Request& request, RawOptions& raw) {
   const char* group = "Common options";
-  app.add_option("--port", request.link.port,
+  app.add_option("-d,--device", request.device,
+                 "the serial device of the programmer: a path (/dev/ttyUSB0) or COMn")
+      ->group(group);
+  app.add_option("--port", raw.port,
                  "COM port number N: the device ORUAPI_COM<N> names, else /dev/ttyS<N-1> "
                  "(default 1)")
-      ->check(CLI::PositiveNumber)
       ->group(group);
   app.add_flag("--ext-power", request.link.externalPower,
                "the board supplies the part: the programmer sends no power-on steps")
@@ -68,8 +157,12 @@ void AddCommon(CLI::App& app, Request& request) {
 }
 
 void AddPart(CLI::App& command, RawOptions& raw) {
-  command.add_option("-p,--part", raw.part, "the part in the socket (see 'orutool parts')")
-      ->required();
+  command.add_option("-p,--part", raw.part,
+                     "the part in the socket, as 'orutool parts' names it or as printed on the "
+                     "chip (24LC256, AT24C02, 93LC46B)");
+  command.add_option("-a,--address", raw.address,
+                     "I2C: the address pins A2..A0 as wired on the board, 0 to 7, or the device "
+                     "address 0xa0 to 0xae (default 0: pins low)");
 }
 
 // --force where it only skips the identify check.
@@ -87,16 +180,55 @@ void AddRange(CLI::App& command, RawOptions& raw, const char* what) {
 
 void AddFormat(CLI::App& command, RawOptions& raw) {
   command.add_option("--format", raw.format,
-                     "raw, ihex or srec (default: by FILE's extension; raw for '-')");
+                     "raw, ihex or srec (default: by FILE's extension; on standard input by its "
+                     "content)");
+}
+
+// The address pins -a gives, checked against the part.
+int AddressPins(const std::string& text, const PartInfo& part) {
+  const std::optional<std::uint64_t> value = ParseNumber(text);
+  int pins = -1;
+  if (value && *value <= 7) pins = static_cast<int>(*value);
+  if (value && *value >= 0xA0 && *value <= 0xAE && *value % 2 == 0)
+    pins = static_cast<int>((*value - 0xA0) / 2);
+  if (pins < 0)
+    Usage("-a takes the address pins, 0 to 7, or a device address 0xa0 to 0xae (even), not '" +
+          text + "'");
+  if (part.bus != Bus::kI2c)
+    Usage("-a is for I2C parts; the " + std::string(part.name) + " has no address pins");
+  const int blockMask = (1 << part.blockBits) - 1;
+  if (pins != 0 && (part.noPins || (pins & blockMask) != 0))
+    Usage("the " + std::string(part.name) + " has no address pin for -a " + text +
+          (part.noPins ? ": it answers every device address"
+                       : ": its device address carries memory address bits there"));
+  return pins;
 }
 
 // Checks the raw options against the command and puts them into request.
-void Complete(const RawOptions& raw, Request& request) {
+void Complete(const RawOptions& raw, const Needs& needs, const std::string& command,
+              Request& request) {
+  if (!raw.port.empty()) {
+    const std::optional<std::uint64_t> port = ParseNumber(raw.port);
+    if (!port || *port < 1 || *port > 255)
+      Usage("--port takes a port number from 1 to 255, not '" + raw.port + "'");
+    request.link.port = static_cast<int>(*port);
+    request.portGiven = true;
+  }
+  if (needs.part && raw.part.empty())
+    Usage(command + " needs the part: -p NAME ('orutool parts' lists them)");
+  if (needs.file && request.file.empty())
+    Usage(command + " needs a FILE ('-' for standard " +
+          (command == "read" ? std::string("output") : std::string("input")) + ")");
   if (!raw.part.empty()) {
     request.part = FindPart(raw.part);
-    if (request.part == nullptr)
-      Usage("unknown part '" + raw.part + "'; 'orutool parts' lists the parts");
+    if (request.part == nullptr) {
+      const std::string hint = DidYouMean(raw.part);
+      Usage("unknown part '" + raw.part + "'; " + (hint.empty() ? "" : hint + " ") +
+            "'orutool parts' lists the parts");
+    }
   }
+  if (!raw.address.empty() && request.part != nullptr)
+    request.link.addressPins = AddressPins(raw.address, *request.part);
   if (!raw.format.empty()) {
     request.format = FormatNamed(raw.format);
     if (!request.format) Usage("unknown format '" + raw.format + "': use raw, ihex or srec");
@@ -118,16 +250,87 @@ void Complete(const RawOptions& raw, Request& request) {
     }
   }
   if (request.command != Command::kProtect) return;
+  if (raw.action.empty()) Usage("protect needs an ACTION: show, set, clear or lock");
   if (raw.action == "show") request.protect = ProtectAction::kShow;
-  if (raw.action == "set") request.protect = ProtectAction::kSet;
-  if (raw.action == "clear") request.protect = ProtectAction::kClear;
-  if (raw.action == "lock") request.protect = ProtectAction::kLock;
+  else if (raw.action == "set")
+    request.protect = ProtectAction::kSet;
+  else if (raw.action == "clear")
+    request.protect = ProtectAction::kClear;
+  else if (raw.action == "lock")
+    request.protect = ProtectAction::kLock;
+  else
+    Usage("protect takes show, set, clear or lock, not '" + raw.action + "'");
   if (request.protect == ProtectAction::kSet) {
-    if (raw.address.empty()) Usage("protect set needs an ADDRESS");
-    request.protectAddress = Number(raw.address, "ADDRESS");
-  } else if (!raw.address.empty()) {
+    if (raw.register_.empty()) Usage("protect set needs an ADDRESS");
+    request.protectAddress = Number(raw.register_, "ADDRESS");
+  } else if (!raw.register_.empty()) {
     Usage("protect " + raw.action + " takes no ADDRESS");
   }
+}
+
+struct CommandEntry {
+  CLI::App* app;    // the subcommand
+  Command command;  // what it asks for
+  Needs needs;      // what must be given
+};
+
+// The command line's own complaint for what CLI11 refused.
+std::string Complaint(const CLI::ParseError& error, const std::string& command) {
+  const std::string what = error.what();
+  const std::string option = what.substr(0, what.find(':'));
+  const std::string where = command.empty() ? "" : command + ": ";
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    if (what.find("missing") != std::string::npos) return where + option + " needs a value";
+    return where + option + " is given more than once";
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr)
+    return where + "a switch takes no value (" + option + ")";
+  return where + "the command line cannot be read (" + what + ")";
+}
+
+// The arguments left over: an unknown option or one argument too many.
+void RefuseExtras(const CLI::App& app, const std::string& command) {
+  const std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return;
+  const std::string& first = extras.front();
+  if (first.starts_with("-") && first.size() > 1)
+    Usage(command + " has no option " + first + "; 'orutool help " + command +
+          "' lists its options");
+  Usage(command + ": unexpected argument '" + first + "'; 'orutool help " + command +
+        "' tells what it takes");
+}
+
+// Whether the option arg (without "=value") takes the next argument as its
+// value.
+bool TakesValue(const std::string& arg) {
+  if (arg.find('=') != std::string::npos) return false;
+  for (const char* option : {"-d", "--device", "--port", "-p", "--part", "-a", "--address",
+                             "--offset", "--length", "--format", "--backup"})
+    if (arg == option) return true;
+  return false;
+}
+
+// Names the value of each option of app in the help ("-p NAME", "--offset
+// N"); positionals name themselves.
+void NameValues(CLI::App& app) {
+  const std::pair<const char*, const char*> names[] = {
+      {"--device", "PATH"}, {"--port", "N"},   {"--part", "NAME"},     {"--address", "PINS"},
+      {"--offset", "N"},    {"--length", "N"}, {"--format", "FORMAT"}, {"--backup", "FILE"}};
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_positional()) {
+      option->type_name("");
+      continue;
+    }
+    for (const auto& [name, value] : names)
+      if (option->check_lname(std::string(name).substr(2))) option->type_name(value);
+  }
+}
+
+// The subcommand called name; nullptr when there is none.
+CLI::App* FindCommand(CLI::App& app, const std::string& name) {
+  const std::vector<CLI::App*> found =
+      app.get_subcommands([&name](CLI::App* sub) { return sub->get_name() == name; });
+  return found.empty() ? nullptr : found.front();
 }
 
 }  // namespace
@@ -136,66 +339,75 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   Request request;
   RawOptions raw;
   CLI::App app(kDescription, "orutool");
-  app.footer(kFooter);
-  app.require_subcommand(1);
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_help_flag("-h,--help", "show this help");
   app.set_help_all_flag("--help-all", "print the help of every command");
-  AddCommon(app, request);
+  app.set_version_flag("--version", std::string("orutool ") + ORUTOOL_VERSION,
+                       "print the version and exit");
+  AddCommon(app, request, raw);
 
-  struct CommandEntry {
-    CLI::App* app;    // the subcommand
-    Command command;  // what it asks for
-  };
   std::vector<CommandEntry> commands;
-  const auto add = [&](const char* name, const char* description, Command command) {
+  const auto add = [&](const char* name, const char* description, Command command, Needs needs,
+                       std::string footer = "") {
     CLI::App* sub = app.add_subcommand(name, description);
-    AddCommon(*sub, request);
-    commands.push_back({sub, command});
+    sub->allow_extras();
+    sub->footer(std::move(footer));
+    AddCommon(*sub, request, raw);
+    commands.push_back({sub, command, needs});
     return sub;
   };
 
-  add("parts",
-      "List the parts orutool knows: size, addressing, write page and write-cycle time as the "
-      "common datasheets give them.",
-      Command::kParts);
+  CLI::App* parts =
+      add("parts",
+          "List the parts orutool knows: size, addressing, write page and write-cycle time as "
+          "the common datasheets give them; with NAME only those that match it.",
+          Command::kParts, {});
+  parts->add_option("NAME", request.partQuery,
+                    "a part name or part of one, or the name printed on a chip");
 
   CLI::App* read = add("read",
                        "Read the chip (or --offset/--length of it) into FILE. The file is "
                        "replaced only once the whole read has succeeded.",
-                       Command::kRead);
+                       Command::kRead, {true, true},
+                       std::string(kFilesFooter) + "\nExample: orutool read -p 24c02 backup.hex");
   AddPart(*read, raw);
-  read->add_option("FILE", request.file, "file to write, '-' for standard output")->required();
+  read->add_option("FILE", request.file, "file to write, '-' for standard output");
   AddFormat(*read, raw);
   AddRange(*read, raw, "to read");
-  AddForce(*read, request);
-  read->footer("Example: orutool read -p 24c02 backup.hex");
+  read->add_flag("--force", request.force,
+                 "go ahead even when the chip does not look like the part named, or when raw "
+                 "bytes would go to a terminal");
 
-  CLI::App* write = add("write",
-                        "Write FILE to the chip: read the chip first, write only the pages "
-                        "(I2C) or units (Microwire) that differ, then verify. A file larger "
-                        "than the part is refused before anything is written.",
-                        Command::kWrite);
+  CLI::App* write =
+      add("write",
+          "Write FILE to the chip: read the chip first, write only the pages (I2C) or units "
+          "(Microwire) that differ, then verify. A file larger than the part is refused before "
+          "anything is written; a raw file smaller than the part leaves the rest as it was.",
+          Command::kWrite, {true, true},
+          std::string(kFilesFooter) +
+              "\nExample: orutool write -p 93c46 --backup old.bin "
+              "settings.bin");
   AddPart(*write, raw);
-  write->add_option("FILE", request.file, "file to write to the chip, '-' for standard input")
-      ->required();
+  write->add_option("FILE", request.file, "file to write to the chip, '-' for standard input");
   AddFormat(*write, raw);
   write->add_option("--offset", raw.offset,
                     "move the file's bytes up by this many addresses (a raw file then starts "
                     "there), decimal or 0x hex");
+  write->add_option("--backup", request.backup,
+                    "first save what the chip holds into this file (format by its extension)");
   write->add_flag("--no-verify", raw.noVerify, "do not read the chip back after writing");
   write->add_flag("--force", request.force,
                   "write every page or unit the file touches, even where the chip already "
                   "holds the file's bytes, and even when the chip does not look like the part "
                   "named");
-  write->footer("Example: orutool write -p 93c46 settings.bin");
 
   CLI::App* verify = add("verify",
                          "Compare the chip with FILE; print each mismatch (address, expected, "
-                         "found: the first 16 and a count) and exit 1 when any differs. Only the "
-                         "addresses the file gives are compared.",
-                         Command::kVerify);
+                         "found: the first 16 and a count) and exit 1 when any differs. Only "
+                         "the addresses the file gives are compared.",
+                         Command::kVerify, {true, true}, kFilesFooter);
   AddPart(*verify, raw);
-  verify->add_option("FILE", request.file, "file to compare with, '-' for standard input")
-      ->required();
+  verify->add_option("FILE", request.file, "file to compare with, '-' for standard input");
   AddFormat(*verify, raw);
   verify->add_option("--offset", raw.offset,
                      "move the file's bytes up by this many addresses, decimal or 0x hex");
@@ -204,7 +416,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   CLI::App* erase = add("erase",
                         "Fill the chip (or --offset/--length of it) with 0xFF, writing only the "
                         "pages or units that are not blank yet, then verify.",
-                        Command::kErase);
+                        Command::kErase, {true, false});
   AddPart(*erase, raw);
   AddRange(*erase, raw, "to erase");
   erase->add_flag("--no-verify", raw.noVerify, "do not read the chip back after erasing");
@@ -215,7 +427,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   CLI::App* blank = add("blank",
                         "Check that the chip (or --offset/--length of it) holds 0xFF "
                         "throughout; exit 1 and list the first bytes that do not.",
-                        Command::kBlank);
+                        Command::kBlank, {true, false});
   AddPart(*blank, raw);
   AddRange(*blank, raw, "to check");
   AddForce(*blank, request);
@@ -223,7 +435,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   CLI::App* dump = add("dump",
                        "Show the chip (or --offset/--length of it) as hex and text, 16 bytes a "
                        "line, as 'hexdump -C' does (repeated lines as '*').",
-                       Command::kDump);
+                       Command::kDump, {true, false});
   AddPart(*dump, raw);
   AddRange(*dump, raw, "to show");
   AddForce(*dump, request);
@@ -232,41 +444,81 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
       "Tell which part is in the socket, with reads that cannot change it: its addressing, "
       "organisation and (where its content shows it) size, and the part names that fit. "
       "Every command that names a part makes the same check first.",
-      Command::kIdentify);
+      Command::kIdentify, {}, kPortsFooter);
 
   add("check",
-      "Tell whether a programmer answers on the port (the probe only; the part is not "
-      "powered), or why not.",
-      Command::kCheck);
+      "Tell whether a programmer answers on the port (the probe and its status line; the part "
+      "is not powered), or why not.",
+      Command::kCheck, {}, kPortsFooter);
 
-  CLI::App* protect = add("protect",
-                          "The protect register of a 93s part: show it, set it to ADDRESS (the "
-                          "memory from there to the end is write-protected), clear it, or lock "
-                          "it for good (asks for confirmation unless --yes: it cannot be undone).",
-                          Command::kProtect);
+  CLI::App* protect =
+      add("protect",
+          "The protect register of a 93s part: show it, set it to ADDRESS (the memory from "
+          "there to the end is write-protected), clear it, or lock it for good (asks for "
+          "confirmation unless --yes: it cannot be undone).",
+          Command::kProtect, {true, false}, "Example: orutool protect -p 93s46 set 0x40");
   AddPart(*protect, raw);
-  protect->add_option("ACTION", raw.action, "show, set, clear or lock")
-      ->required()
-      ->check(CLI::IsMember({"show", "set", "clear", "lock"}));
-  protect->add_option("ADDRESS", raw.address, "for set: an even byte address, decimal or 0x hex");
+  protect->add_option("ACTION", raw.action, "show, set, clear or lock");
+  protect->add_option("ADDRESS", raw.register_, "for set: an even byte address, decimal or 0x hex");
   protect->add_flag("--yes", request.yes, "lock without asking");
   AddForce(*protect, request);
-  protect->footer("Example: orutool protect -p 93s46 set 0x40");
+
+  // Listed with the commands; run before CLI11 parses (see below).
+  app.add_subcommand("help", "Show the help of COMMAND, or of orutool.")->footer("");
+
+  NameValues(app);
+  for (CLI::App* sub : app.get_subcommands({})) NameValues(*sub);
+
+  app.footer(std::string(kPortsFooter) + "\n" + kExitFooter +
+             "\nRun 'orutool help COMMAND' for a command's options, 'orutool parts' for the part "
+             "names.");
 
   std::vector<const char*> argv = {"orutool"};
   argv.insert(argv.end(), args.begin(), args.end());
+  std::string command;
   try {
+    // The command is the first word that is neither an option nor an
+    // option's value; anything else there is said in the tool's words
+    // before CLI11 sees it.
+    std::size_t at = 0;
+    while (at < args.size()) {
+      const std::string arg = args[at];
+      if (arg.empty() || arg[0] != '-' || arg == "-") break;
+      at += TakesValue(arg) ? 2 : 1;
+    }
+    const bool asksForHelp = std::any_of(args.begin(), args.end(), [](const char* arg) {
+      const std::string text = arg;
+      return text == "--help" || text == "-h" || text == "--help-all" || text == "--version";
+    });
+    if (at >= args.size() && !asksForHelp)
+      Usage("no command given; 'orutool help' lists the commands");
+    if (at < args.size()) {
+      command = args[at];
+      if (FindCommand(app, command) == nullptr)
+        Usage("unknown command '" + command + "'; 'orutool help' lists the commands");
+    }
+    if (command == "help") {
+      const std::string topic = at + 1 < args.size() ? args[at + 1] : "";
+      const CLI::App* sub = topic.empty() ? &app : FindCommand(app, topic);
+      if (sub == nullptr)
+        Usage("unknown command '" + topic + "'; 'orutool help' lists the commands");
+      console.out << (sub == &app ? app.help() : sub->help("orutool")) << std::flush;
+      return kExitDone;
+    }
     app.parse(static_cast<int>(argv.size()), argv.data());
-    for (const CommandEntry& entry : commands)
-      if (entry.app->parsed()) request.command = entry.command;
-    Complete(raw, request);
+    for (const CommandEntry& entry : commands) {
+      if (!entry.app->parsed()) continue;
+      request.command = entry.command;
+      RefuseExtras(*entry.app, command);
+      Complete(raw, entry.needs, command, request);
+    }
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) {
       app.exit(error, console.out, console.err);
       return kExitDone;
     }
-    console.err << "orutool: " << error.what()
-                << "\nRun 'orutool --help' or 'orutool COMMAND --help' for the options.\n";
+    console.err << "orutool: " << Complaint(error, command)
+                << "\nRun 'orutool help' or 'orutool help COMMAND' for the options.\n";
     return kExitUsage;
   } catch (const ToolError& error) {
     console.err << "orutool: " << error.what() << "\n";

@@ -29,7 +29,7 @@ Identity IdentifyOn(const Context& context, Bus bus) {
     ThrowPowerOnFailure(shape, link.port);
   Identity identity;
   try {
-    identity = i2c ? IdentifyI2c(link.externalPower, context.console.nowUs)
+    identity = i2c ? IdentifyI2c(link.externalPower, link.addressPins, context.console.nowUs)
                    : IdentifyMw(link.externalPower);
   } catch (...) {
     i2c ? I2cPowerOff() : MwPowerOff();
@@ -77,9 +77,10 @@ int RunIdentify(const Context& context) {
 void CheckIdentity(const Context& context, Chip& chip) {
   const PartInfo& part = chip.part();
   const bool externalPower = context.request.link.externalPower;
-  const Identity identity = part.bus == Bus::kI2c
-                                ? IdentifyI2c(externalPower, context.console.nowUs)
-                                : IdentifyMw(externalPower);
+  const Identity identity =
+      part.bus == Bus::kI2c
+          ? IdentifyI2c(externalPower, context.request.link.addressPins, context.console.nowUs)
+          : IdentifyMw(externalPower);
   SetUp(part, externalPower);
   context.Detail(
       "the chip " + identity.found + ": " +

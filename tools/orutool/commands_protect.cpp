@@ -12,14 +12,19 @@
 namespace orutool {
 namespace {
 
+// What the register reads while cleared, as a byte address.
+std::uint32_t AllOnes(const PartInfo& part) {
+  return (((1u << part.addressBits) - 1) * 2) & 0xFFFF;
+}
+
 // "0x0040: bytes 0x0040..0x007f are write-protected". The register reads
 // all ones while cleared, which is also the last word's address.
 std::string DescribeRegister(const PartInfo& part, std::uint32_t value) {
-  const std::uint32_t allOnes = (((1u << part.addressBits) - 1) * 2) & 0xFFFF;
+  const std::uint32_t allOnes = AllOnes(part);
   if (value == allOnes)
-    return Hex(value) +
-           " (all ones): cleared, no byte is write-protected (or only the last "
-           "word, if it was set there)";
+    return Hex(value) + " (all ones): the register is cleared and nothing is write-protected; " +
+           "a register set to the last word (" + Hex(value) + ".." + Hex(value + 1) +
+           ") reads the same";
   if (value >= part.size) return Hex(value) + ": past the end, no byte is write-protected";
   return Hex(value) + ": bytes " + Hex(value) + ".." + Hex(part.size - 1) + " are write-protected";
 }
@@ -82,6 +87,10 @@ int RunProtect(const Context& context) {
       mw.ClearProtectRegister();
       value = mw.ProtectRegister();
       CloseChip(context, *chip);
+      if (value != AllOnes(part))
+        throw ToolError(kExitDevice, "the protect register of the " + std::string(part.name) +
+                                         " reads " + Hex(value) +
+                                         " after clearing it: is it locked?");
       context.Say("protect register cleared; it reads " + DescribeRegister(part, value));
       return kExitDone;
     case ProtectAction::kLock:

@@ -28,12 +28,16 @@ std::string DescribeRange(Range range) {
   return Hex(range.offset) + ".." + Hex(range.offset + range.length - 1);
 }
 
-// Powers on, reads the range with a progress bar, powers off.
-std::vector<std::uint8_t> ReadChip(const Context& context, Range range) {
+// Powers on, reads the range with a progress bar, powers off. keepBar
+// leaves the finished bar on its line; else it is erased (the dump follows).
+std::vector<std::uint8_t> ReadChip(const Context& context, Range range, bool keepBar = true) {
   std::unique_ptr<Chip> chip = OpenChip(context);
   Progress progress(context.console, context.ProgressShown(), "read", range.length);
   std::vector<std::uint8_t> bytes = ReadRange(*chip, range.offset, range.length, progress);
-  progress.Finish();
+  if (keepBar)
+    progress.Finish();
+  else
+    progress.Clear();
   CloseChip(context, *chip);
   return bytes;
 }
@@ -58,6 +62,11 @@ int RunRead(const Context& context) {
   const Range range = RequestedRange(request);
   const Format format = request.format.value_or(FormatOfPath(request.file));
   CheckOutputFile(request.file);
+  if (request.file == "-" && format == Format::kRaw && context.console.outTerminal &&
+      !request.force)
+    throw ToolError(kExitUsage,
+                    "standard output is a terminal, and the chip's bytes would go there raw: "
+                    "give a FILE, pipe it (| xxd), use --format ihex, or --force");
   const std::vector<std::uint8_t> bytes = ReadChip(context, range);
   WriteOutputFile(request.file, Encode(format, range.offset, bytes), context.console);
   if (range.offset == 0 && range.length == request.part->size) {
@@ -67,8 +76,8 @@ int RunRead(const Context& context) {
                    "('orutool identify')");
     }
   }
-  context.Say("read " + std::to_string(range.length) + " bytes (" + DescribeRange(range) +
-              ") of the " + std::string(request.part->name) + " into " +
+  context.Say("read " + CountOf(range.length, "byte") + " (" + DescribeRange(range) + ") of the " +
+              std::string(request.part->name) + " into " +
               (request.file == "-" ? std::string("standard output") : request.file) + " (" +
               std::string(FormatTitle(format)) + ")");
   return kExitDone;
@@ -76,7 +85,7 @@ int RunRead(const Context& context) {
 
 int RunDump(const Context& context) {
   const Range range = RequestedRange(context.request);
-  const std::vector<std::uint8_t> bytes = ReadChip(context, range);
+  const std::vector<std::uint8_t> bytes = ReadChip(context, range, false);
   context.console.out << HexDump(range.offset, bytes) << std::flush;
   return kExitDone;
 }
@@ -94,7 +103,7 @@ int RunBlank(const Context& context) {
     list.pop_back();
     throw ToolError(kExitDevice, "the " + std::string(request.part->name) +
                                      " is not blank: " + std::to_string(mismatches.size()) +
-                                     " of " + std::to_string(range.length) + " bytes (" +
+                                     " of " + CountOf(range.length, "byte") + " (" +
                                      DescribeRange(range) + ") are not 0xff:\n" + list);
   }
   context.Say("the " + std::string(request.part->name) + " is blank (" + DescribeRange(range) +

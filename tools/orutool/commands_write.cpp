@@ -2,6 +2,7 @@
 // compared with a file.
 #include <algorithm>
 
+#include "chip_mw.h"
 #include "commands.h"
 #include "errors.h"
 #include "file_io.h"
@@ -15,15 +16,23 @@ namespace {
 // (usage) when it cannot be read, is malformed, empty or too large.
 ChipImage LoadFile(const Context& context) {
   const Request& request = context.request;
-  const Format format = request.format.value_or(FormatOfPath(request.file));
   const std::string name = request.file == "-" ? "standard input" : request.file;
   // A raw file holds at most the part; a text file a few dozen characters
-  // for each byte of it.
+  // for each byte of it. Standard input shows its format only once read.
   const PartInfo& part = *request.part;
+  const std::uint64_t rawLimit = part.size - request.offset.value_or(0);
+  const std::uint64_t textLimit = std::uint64_t{part.size} * 64 + 65536;
+  std::optional<Format> named = request.format;
+  if (!named && request.file != "-") named = FormatOfPath(request.file);
+  // Standard input is read as far as a raw file may go, and on only when
+  // its content shows a text format.
+  std::string content = ReadInputFile(request.file, context.console,
+                                      named && named != Format::kRaw ? textLimit : rawLimit);
+  const Format format = named.value_or(FormatOfContent(content));
+  if (!named && format != Format::kRaw && content.size() > rawLimit)
+    content += ReadInputFile(request.file, context.console, textLimit - content.size());
   const bool raw = format == Format::kRaw;
-  const std::uint64_t limit =
-      raw ? part.size - request.offset.value_or(0) : std::uint64_t{part.size} * 64 + 65536;
-  const std::string content = ReadInputFile(request.file, context.console, limit);
+  const std::uint64_t limit = raw ? rawLimit : textLimit;
   if (content.size() > limit) {
     throw ToolError(
         kExitUsage,
@@ -43,8 +52,15 @@ ChipImage LoadFile(const Context& context) {
   }
   if (file.ByteCount() == 0) throw ToolError(kExitUsage, name + " holds no data");
   ChipImage image = LayOver(file, request.offset.value_or(0), *request.part, name);
-  context.Detail(name + ": " + std::to_string(image.UsedCount()) + " bytes (" +
+  context.Detail(name + ": " + CountOf(image.UsedCount(), "byte") + " (" +
                  std::string(FormatTitle(format)) + ")");
+  const std::uint32_t end = request.offset.value_or(0) + image.UsedCount();
+  if (format == Format::kRaw && request.command == Command::kWrite &&
+      (request.offset.value_or(0) > 0 || end < request.part->size))
+    context.Warn(name + " holds " + CountOf(image.UsedCount(), "byte") + ", the " +
+                 std::string(request.part->name) + " " + std::to_string(request.part->size) +
+                 ": only " + Hex(request.offset.value_or(0)) + ".." + Hex(end - 1) +
+                 " is written, the rest keeps its content");
   return image;
 }
 
@@ -73,7 +89,29 @@ std::vector<Mismatch> ReadBack(const Context& context, Chip& chip, const ChipIma
                                ? "\n(every byte read back 0xff: is the part in the socket?)"
                                : "";
   throw ToolError(kExitDevice, what + " in " + std::to_string(mismatches.size()) + " of " +
-                                   std::to_string(compared) + " bytes:\n" + list + hint);
+                                   CountOf(compared, "byte") + ":\n" + list + hint);
+}
+
+// A 93s part ignores writes at and above its protect register: refuses a
+// plan that reaches there, before anything is written, saying which range
+// is protected.
+void RefuseProtectedWrites(const Context& context, MwChip& chip, const WritePlan& plan) {
+  const PartInfo& part = chip.part();
+  const std::uint32_t from = chip.ProtectRegister();
+  const std::uint32_t allOnes = (((1u << part.addressBits) - 1) * 2) & 0xFFFF;
+  if (from == allOnes || from >= part.size) return;  // cleared (or the last word only)
+  for (const WriteFrame& frame : plan.frames) {
+    const std::uint32_t end = frame.address + static_cast<std::uint32_t>(frame.bytes.size());
+    if (end <= from) continue;
+    CloseChip(context, chip);
+    throw ToolError(kExitDevice, "bytes " + Hex(from) + ".." + Hex(part.size - 1) + " of the " +
+                                     std::string(part.name) +
+                                     " are write-protected by its protect register, and the "
+                                     "write reaches " +
+                                     Hex(std::max(frame.address, from)) +
+                                     "; nothing was written ('orutool protect -p " +
+                                     std::string(part.name) + " clear' lifts it)");
+  }
 }
 
 // Writes image with the chip read first, only what differs, and a verify.
@@ -85,7 +123,9 @@ int WriteImage(const Context& context, const ChipImage& image, const std::string
   std::unique_ptr<Chip> chip = OpenChip(context);
 
   std::vector<std::uint8_t> current(part.size, 0xFF);
-  const std::vector<bool> first = UnitsToReadFirst(image, unit, request.force);
+  std::vector<bool> first = UnitsToReadFirst(image, unit, request.force);
+  const bool backup = !request.backup.empty();
+  if (backup) first.assign(first.size(), true);  // the whole chip, for the backup
   const auto firstUnits = static_cast<std::uint64_t>(std::count(first.begin(), first.end(), true));
   if (firstUnits > 0) {
     context.Detail("reading the " + CountOf(firstUnits, unitName) + " the write touches");
@@ -93,11 +133,18 @@ int WriteImage(const Context& context, const ChipImage& image, const std::string
     ReadUnits(*chip, first, unit, current, progress);
     progress.Finish();
   }
+  if (backup) {
+    const Format format = FormatOfPath(request.backup);
+    WriteOutputFile(request.backup, Encode(format, 0, current), context.console);
+    context.Say("saved the " + std::string(part.name) + " as it was into " + request.backup + " (" +
+                std::string(FormatTitle(format)) + ")");
+  }
 
   const WritePlan plan = PlanWrite(part, image, current, request.force, chip->WriteChunk());
   context.Detail(CountOf(plan.unitsToWrite, unitName) + " to write, " +
                  std::to_string(plan.unitsMatching) + " already matching, in " +
                  CountOf(plan.frames.size(), "write"));
+  if (part.protect) RefuseProtectedWrites(context, dynamic_cast<MwChip&>(*chip), plan);
   std::uint64_t bytes = 0;
   for (const WriteFrame& frame : plan.frames) bytes += frame.bytes.size();
   Progress progress(context.console, context.ProgressShown(), "write", bytes);
@@ -113,7 +160,7 @@ int WriteImage(const Context& context, const ChipImage& image, const std::string
           "verify failed: after writing, the " + std::string(part.name) + " differs from " + source,
           mismatches, image.UsedCount());
     }
-    verified = "verified " + std::to_string(image.UsedCount()) + " bytes";
+    verified = "verified " + CountOf(image.UsedCount(), "byte");
   }
   CloseChip(context, *chip);
   context.Say("wrote " + CountOf(plan.unitsToWrite, unitName) + " of the " +
@@ -126,6 +173,12 @@ int WriteImage(const Context& context, const ChipImage& image, const std::string
 
 int RunWrite(const Context& context) {
   const ChipImage image = LoadFile(context);
+  if (!context.request.backup.empty()) {
+    if (context.request.backup == "-" || context.request.backup == context.request.file)
+      throw ToolError(kExitUsage,
+                      "--backup needs a file of its own, not '" + context.request.backup + "'");
+    CheckOutputFile(context.request.backup);
+  }
   const std::string& file = context.request.file;
   return WriteImage(context, image, file == "-" ? "standard input" : file);
 }
@@ -148,7 +201,7 @@ int RunVerify(const Context& context) {
     ThrowMismatches("the " + std::string(request.part->name) + " differs from " + source,
                     mismatches, image.UsedCount());
   context.Say("the " + std::string(request.part->name) + " matches " + source + " (" +
-              std::to_string(image.UsedCount()) + " bytes)");
+              CountOf(image.UsedCount(), "byte") + ")");
   return kExitDone;
 }
 

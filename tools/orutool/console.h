@@ -16,6 +16,8 @@ struct Console {
   bool inTerminal = false;               // standard input is a terminal: `protect lock` may ask
   bool errTerminal = false;              // standard error is a terminal: a progress bar is drawn
   std::function<std::uint64_t()> nowUs;  // monotonic microseconds
+  bool outTerminal = false;              // standard output is a terminal: no raw binary there
+  int errColumns = 80;                   // the width of standard error's terminal
 };
 
 }  // namespace orutool

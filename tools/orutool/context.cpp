@@ -46,8 +46,4 @@ std::string UnitName(const PartInfo& part) {
   return part.byteOrg ? "byte" : "word";
 }
 
-std::string CountOf(std::uint64_t count, const std::string& unit) {
-  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
-}
-
 }  // namespace orutool

@@ -8,6 +8,7 @@
 #include "chip.h"
 #include "console.h"
 #include "request.h"
+#include "text.h"
 
 namespace orutool {
 
@@ -35,8 +36,5 @@ void CloseChip(const Context& context, Chip& chip);
 
 // "page" on I2C, "word" on a x16 Microwire part, "byte" on a x8 one.
 std::string UnitName(const PartInfo& part);
-
-// "3 pages", "1 word".
-std::string CountOf(std::uint64_t count, const std::string& unit);
 
 }  // namespace orutool

@@ -35,12 +35,14 @@ FileImage ReadSrec(std::string_view text) {
   FileImage image;
   std::uint32_t dataRecords = 0;  // S1/S2/S3 records so far, for S5/S6
   bool ended = false;             // a termination record has been read
+  bool counted = false;           // the last record so far is a count record that matched
   for (const TextLine& line : NonBlankLines(text)) {
     const int n = line.number;
     if (ended) throw FormatError(AtLine(n, "a record after the termination record"));
     if (line.text.size() < 2 || line.text[0] != 'S' || line.text[1] < '0' || line.text[1] > '9')
       throw FormatError(AtLine(n, "does not start with S0..S9, so it is no S-record"));
     const int type = line.text[1] - '0';
+    counted = false;
     const int addressBytes = kAddressBytes[type];
     if (addressBytes == 0) throw FormatError(AtLine(n, "S4 is a reserved record type"));
     const std::vector<std::uint8_t> record = ParseHexPairs(line.text.substr(2), n);
@@ -82,6 +84,7 @@ FileImage ReadSrec(std::string_view text) {
                                           std::to_string(dataRecords) +
                                           " before it: records are missing"));
         }
+        counted = true;
         break;
       case 7:
       case 8:
@@ -92,7 +95,12 @@ FileImage ReadSrec(std::string_view text) {
         break;
     }
   }
-  if (!ended) throw FormatError("no termination record (S7, S8 or S9): the file is cut short");
+  // A file may end with its count record instead (some tools write no
+  // termination record): the count proves it whole.
+  if (!ended && !counted)
+    throw FormatError(
+        "no termination record (S7, S8 or S9) nor a count record (S5, S6) at its end: the file "
+        "is cut short");
   return image;
 }
 

@@ -15,9 +15,9 @@ struct FormatName {
 };
 constexpr FormatName kNames[] = {
     {"raw", Format::kRaw},      {"bin", Format::kRaw},      {"ihex", Format::kIntelHex},
-    {"hex", Format::kIntelHex}, {"ihx", Format::kIntelHex}, {"srec", Format::kSrec},
-    {"s19", Format::kSrec},     {"s28", Format::kSrec},     {"s37", Format::kSrec},
-    {"mot", Format::kSrec},
+    {"hex", Format::kIntelHex}, {"ihx", Format::kIntelHex}, {"eep", Format::kIntelHex},
+    {"srec", Format::kSrec},    {"s19", Format::kSrec},     {"s28", Format::kSrec},
+    {"s37", Format::kSrec},     {"mot", Format::kSrec},
 };
 
 std::optional<Format> Lookup(std::string_view name) {
@@ -39,6 +39,22 @@ Format FormatOfPath(std::string_view path) {
   const std::size_t dot = base.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return Format::kRaw;
   return Lookup(base.substr(dot + 1)).value_or(Format::kRaw);
+}
+
+Format FormatOfContent(std::string_view content) {
+  const std::size_t start = content.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return Format::kRaw;
+  std::string_view line = content.substr(start);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  const auto hexDigits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isxdigit(c) != 0; });
+  };
+  if (line.size() >= 11 && line[0] == ':' && hexDigits(line.substr(1))) return Format::kIntelHex;
+  if (line.size() >= 10 && line[0] == 'S' && std::isdigit(static_cast<unsigned char>(line[1])) &&
+      hexDigits(line.substr(2)))
+    return Format::kSrec;
+  return Format::kRaw;
 }
 
 std::string_view FormatTitle(Format format) {

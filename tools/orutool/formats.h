@@ -18,9 +18,14 @@ enum class Format : std::uint8_t { kRaw, kIntelHex, kSrec };
 // ("s19", "mot"); nullopt for any other.
 std::optional<Format> FormatNamed(std::string_view name);
 
-// The format of path by its extension: .hex .ihx .ihex for Intel HEX; .srec
+// The format of path by its extension: .hex .ihx .eep for Intel HEX; .srec
 // .s19 .s28 .s37 .mot for S-records; raw for anything else and for "-".
 Format FormatOfPath(std::string_view path);
+
+// The format content is written in, judged by its first line: a HEX record
+// (":" and hex digits) or an S-record ("S", a digit, hex digits), else raw.
+// For standard input, which has no extension.
+Format FormatOfContent(std::string_view content);
 
 // "raw", "Intel HEX", "S-record".
 std::string_view FormatTitle(Format format);

@@ -21,12 +21,11 @@ struct Identity {
   bool contentSilent = false;          // uniform content left the size open: "cannot tell"
 };
 
-// With an I2C link open: the part at device address 0xA0 (address pins
-// low). A part that takes one memory address byte is read with two only
-// with the low one equal to its byte at address 0, which it then writes
-// back unchanged; the wait for that write cycle is bounded on nowUs. The
-// address width is left set up for one byte.
-Identity IdentifyI2c(bool externalPower, const std::function<std::uint64_t()>& nowUs);
+// With an I2C link open: the part whose address pins are wired as the bits
+// of pins (0: all low, device address 0xA0). A part that takes one memory address byte is read with
+// two only with the low one equal to its byte at address 0, which it then writes back unchanged;
+// the wait for that write cycle is bounded on nowUs. The address width is left set up for one byte.
+Identity IdentifyI2c(bool externalPower, int pins, const std::function<std::uint64_t()>& nowUs);
 
 // With a Microwire link open: a READ sent with fewer address bits than any
 // part has; the part takes the clocks that follow (data line high) as its

@@ -23,6 +23,7 @@ void CatchInterrupts() {
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // the terminal closed: end as on SIGTERM
 }
 
 void RequestInterrupt(int signo) { flag.signal = signo; }

@@ -5,7 +5,7 @@
 
 namespace orutool {
 
-// Catches SIGINT and SIGTERM from now on. The first one raises the flag and
+// Catches SIGINT, SIGTERM and SIGHUP from now on. The first one raises the flag and
 // gives the signal back its default action, so a second one ends the
 // process at once.
 void CatchInterrupts();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "port_name.h"
 #include "text.h"
 
 namespace orutool {
@@ -9,9 +10,10 @@ namespace orutool {
 std::string DescribePort(int port, const std::string& device, bool fromEnvironment) {
   const std::string variable = "ORUAPI_COM" + std::to_string(port);
   if (fromEnvironment)
-    return "port " + std::to_string(port) + " (" + device + ", from " + variable + ")";
-  return "port " + std::to_string(port) + " (" + device + ", the default; set " + variable +
-         " to name another device)";
+    return "port " + std::to_string(port) + " (" + device + ", from " + PortDeviceOrigin(port) +
+           ")";
+  return "port " + std::to_string(port) + " (" + device + ", the default; -d PATH or " + variable +
+         " names another device)";
 }
 
 std::string PortFailureMessage(int port, const std::string& device, bool fromEnvironment,
@@ -67,7 +69,7 @@ std::string NoAcknowledgeMessage(const PartInfo& part, int deviceAddress) {
   return "the " + std::string(part.name) + " did not acknowledge device address " +
          HexByte(static_cast<std::uint8_t>(deviceAddress)) +
          ": check that it sits in the socket, the right way round, and that its address "
-         "pins are low";
+         "pins are wired as -a says (default: all low)";
 }
 
 }  // namespace orutool

@@ -1,28 +1,33 @@
 #include "parts.h"
 
-#include <algorithm>
-#include <cctype>
+#include "part_names.h"
 
 namespace orutool {
 namespace {
 
 constexpr PartInfo I2c(std::string_view name, std::uint32_t size, int addressBytes, int blockBits,
-                       std::uint32_t page, std::uint32_t writeCycleMs) {
-  return {name, Bus::kI2c, size, addressBytes, blockBits, page, 0, false, false, writeCycleMs};
+                       std::uint32_t page, std::uint32_t writeCycleMs, bool noPins = false) {
+  return {name, Bus::kI2c, size,  addressBytes, blockBits,   noPins,
+          page, 0,         false, false,        writeCycleMs};
 }
 
 constexpr PartInfo Mw(std::string_view name, std::uint32_t size, int addressBits, bool byteOrg,
                       bool protect, std::uint32_t writeCycleMs) {
-  return {name,        Bus::kMicrowire, size,    0,           0, byteOrg ? 1u : 2u,
+  return {name,        Bus::kMicrowire, size,    0,           0, false, byteOrg ? 1u : 2u,
           addressBits, byteOrg,         protect, writeCycleMs};
 }
 
-// 24xx: pages of 8 (24c01/02), 16 (24c04..16), 32 (24c32/64), 64 (24c128/256)
-// and 128 bytes (24c512); 5 ms write cycle, 10 ms on the 24c32/64 generation.
+// 24xx: the 24c00 writes a byte per cycle (4 ms) and has no address pins;
+// pages of 8 (24c01/02), 16 (24c04..16), 32 (24c32/64), 64 (24c128/256),
+// 128 (24c512) and 256 bytes (24c1024/24m01, 24m02, which carry address bit
+// 16 and 17 in the device address); 5 ms write cycle, 10 ms on the 24c32/64
+// generation and the 24m02.
 // 93xx: 6/7, 8/9 and 10/11 address bits in x16/x8 for the 46, 56/66 and
-// 76/86 sizes (the 56 and 76 carry one don't-care bit); 93s parts are x16
-// with a protect register; 10 ms write cycle.
+// 76/86 sizes (the 56 and 76 carry one don't-care bit); the 93c06 takes the
+// 46's 6 bits (two don't care) and is x16 only; 93s parts are x16 with a
+// protect register; 10 ms write cycle.
 constexpr PartInfo kParts[] = {
+    I2c("24c00", 16, 1, 0, 1, 4, true),
     I2c("24c01", 128, 1, 0, 8, 5),
     I2c("24c02", 256, 1, 0, 8, 5),
     I2c("24c04", 512, 1, 1, 16, 5),
@@ -33,6 +38,10 @@ constexpr PartInfo kParts[] = {
     I2c("24c128", 16384, 2, 0, 64, 5),
     I2c("24c256", 32768, 2, 0, 64, 5),
     I2c("24c512", 65536, 2, 0, 128, 5),
+    I2c("24c1024", 131072, 2, 1, 256, 5),
+    I2c("24m01", 131072, 2, 1, 256, 5),
+    I2c("24m02", 262144, 2, 2, 256, 10),
+    Mw("93c06", 32, 6, false, false, 10),
     Mw("93c46x8", 128, 7, true, false, 10),
     Mw("93c46x16", 128, 6, false, false, 10),
     Mw("93c56x8", 256, 9, true, false, 10),
@@ -48,20 +57,12 @@ constexpr PartInfo kParts[] = {
     Mw("93s66", 512, 8, false, true, 10),
 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
 }  // namespace
 
 std::span<const PartInfo> Parts() { return kParts; }
 
 const PartInfo* FindPart(std::string_view name) {
-  std::string wanted = Lower(name);
-  if (wanted.size() == 5 && wanted.starts_with("93c")) wanted += "x16";
+  const std::string wanted = CanonicalPartName(name);
   for (const PartInfo& part : kParts)
     if (part.name == wanted) return &part;
   return nullptr;
@@ -71,9 +72,13 @@ int MwSetupAddressBits(const PartInfo& part) {
   return part.byteOrg ? part.addressBits - 1 : part.addressBits;
 }
 
-int I2cDeviceAddress(const PartInfo& part, std::uint32_t address) {
-  const std::uint32_t block = part.blockBits > 0 ? address >> 8 : 0;
-  return static_cast<int>(0xA0 | (block << 1));
+std::uint32_t I2cBlockSize(const PartInfo& part) { return 1u << (8 * part.addressBytes); }
+
+int I2cDeviceAddress(const PartInfo& part, std::uint32_t address, int pins) {
+  const std::uint32_t blockMask = (1u << part.blockBits) - 1;
+  const std::uint32_t block = (address / I2cBlockSize(part)) & blockMask;
+  const std::uint32_t wired = part.noPins ? 0 : static_cast<std::uint32_t>(pins) & 7 & ~blockMask;
+  return static_cast<int>(0xA0 | ((wired | block) << 1));
 }
 
 std::string DescribeAddressing(const PartInfo& part) {

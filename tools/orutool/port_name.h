@@ -20,4 +20,13 @@ std::string PortVariable(int port);
 // Whether device names the simulated programmer ("sim:...").
 bool IsSimulated(std::string_view device);
 
+// Makes device the device of port for the library (through ORUAPI_COM<port>,
+// which it reads at every open); origin says where it was named ("--device",
+// a config file), for messages.
+void NamePortDevice(int port, const std::string& device, const std::string& origin);
+
+// Where the device of port was named: the origin NamePortDevice was given,
+// else "ORUAPI_COM<port>".
+std::string PortDeviceOrigin(int port);
+
 }  // namespace orutool

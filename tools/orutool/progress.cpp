@@ -32,22 +32,31 @@ std::string Minutes(std::uint64_t seconds) {
 }  // namespace
 
 std::string ProgressLine(std::string_view label, std::uint64_t done, std::uint64_t total,
-                         std::uint64_t elapsedUs) {
+                         std::uint64_t elapsedUs, int width) {
   done = std::min(done, total);
   const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-  const int filled = static_cast<int>(fraction * kBarWidth);
-  std::string line(label);
-  line.resize(std::max<std::size_t>(line.size(), 7), ' ');
-  line += '[' + std::string(static_cast<std::size_t>(filled), '#') +
-          std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
+  std::string head(label);
+  head.resize(std::max<std::size_t>(head.size(), 7), ' ');
   char counts[64];
-  std::snprintf(counts, sizeof counts, "%llu/%llu B %3d%%", static_cast<unsigned long long>(done),
+  std::snprintf(counts, sizeof counts, " %llu/%llu B %3d%%", static_cast<unsigned long long>(done),
                 static_cast<unsigned long long>(total), static_cast<int>(fraction * 100));
-  line += counts;
-  if (elapsedUs < kSettleUs || done == 0) return line + "  -- B/s  --:-- left";
-  const double rate = static_cast<double>(done) * 1e6 / static_cast<double>(elapsedUs);
-  const auto left = static_cast<std::uint64_t>(static_cast<double>(total - done) / rate + 0.5);
-  return line + "  " + Rate(rate) + "  " + Minutes(left) + " left";
+  std::string tail = counts;
+  if (elapsedUs >= kSettleUs && done > 0) {
+    const double rate = static_cast<double>(done) * 1e6 / static_cast<double>(elapsedUs);
+    const auto left = static_cast<std::uint64_t>(static_cast<double>(total - done) / rate + 0.5);
+    tail += "  " + Rate(rate) + "  " + Minutes(left) + " left";
+  }
+  // The last column stays free: a line that fills it wraps on some terminals.
+  const auto room = static_cast<std::size_t>(std::max(width - 1, 0));
+  if (head.size() + 2 + 8 + tail.size() > room) tail = counts;
+  if (head.size() + 2 + 8 + tail.size() > room) tail.clear();
+  const std::size_t barWidth = std::min<std::size_t>(
+      kBarWidth, room > head.size() + 2 + tail.size() ? room - head.size() - 2 - tail.size() : 0);
+  const auto filled = static_cast<std::size_t>(fraction * static_cast<double>(barWidth));
+  std::string line =
+      head + '[' + std::string(filled, '#') + std::string(barWidth - filled, '.') + ']' + tail;
+  if (line.size() > room) line.resize(room);
+  return line;
 }
 
 Progress::Progress(Console& console, bool shown, std::string label, std::uint64_t total)
@@ -78,10 +87,15 @@ void Progress::Finish() {
   finished_ = true;
 }
 
+void Progress::Clear() {
+  if (drawn_ && !finished_) console_.err << "\r\x1b[K" << std::flush;
+  finished_ = true;
+}
+
 void Progress::Draw(std::uint64_t nowUs) {
   // Carriage return, the line, then erase whatever a longer line left.
-  console_.err << '\r' << ProgressLine(label_, done_, total_, nowUs - startUs_) << "\x1b[K"
-               << std::flush;
+  console_.err << '\r' << ProgressLine(label_, done_, total_, nowUs - startUs_, console_.errColumns)
+               << "\x1b[K" << std::flush;
   drawnUs_ = nowUs;
   drawn_ = true;
 }

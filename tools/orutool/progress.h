@@ -13,10 +13,11 @@
 namespace orutool {
 
 // One line of the bar: label, bar, "done/total B", percentage, rate, time
-// left. elapsedUs is the time since the work began; rate and time left read
-// "--" until a little time has passed.
+// left, in at most width columns (the bar shrinks first, then rate and time
+// go, then the counts). elapsedUs is the time since the work began; rate and
+// time left are left out until a little time has passed.
 std::string ProgressLine(std::string_view label, std::uint64_t done, std::uint64_t total,
-                         std::uint64_t elapsedUs);
+                         std::uint64_t elapsedUs, int width = 80);
 
 class Progress {
  public:
@@ -33,6 +34,8 @@ class Progress {
   void Update(std::uint64_t done);
   // Draws the last state and ends the line.
   void Finish();
+  // Erases the bar instead, leaving the line empty for what follows.
+  void Clear();
 
  private:
   void Draw(std::uint64_t nowUs);

@@ -39,7 +39,11 @@ struct Request {
   bool yes = false;                              // --yes: lock without asking
   ProtectAction protect = ProtectAction::kShow;  // the protect action
   std::uint32_t protectAddress = 0;              // protect set ADDRESS
-  LinkOptions link;                              // --port, --ext-power
+  LinkOptions link;                              // --port, --ext-power, -a
+  std::string device;                            // -d: a device path or "COMn"; empty: none
+  bool portGiven = false;                        // --port was given
+  std::string backup;                            // write --backup FILE; empty: none
+  std::string partQuery;                         // parts NAME: what to search for
   bool quiet = false;                            // -q: errors only, no progress bar
   bool verbose = false;                          // -v: each step
 };

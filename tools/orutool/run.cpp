@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "device_choice.h"
 #include "errors.h"
 #include "interrupt.h"
 
@@ -44,8 +45,12 @@ int RunOrutool(std::span<const char* const> args, Console& console) {
   ClearInterrupt();
   const std::variant<Request, int> parsed = ParseCommandLine(args, console);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
-  const Context context{std::get<Request>(parsed), console};
+  Request request = std::get<Request>(parsed);
+  const Context context{request, console};
   try {
+    if (request.command != Command::kParts)
+      request.link.port = ChooseDevice({request.link.port, request.device, request.portGiven},
+                                       console, request.quiet);
     return Dispatch(context);
   } catch (const ToolError& error) {
     console.err << "orutool: " << error.what() << '\n' << std::flush;

@@ -16,6 +16,10 @@ std::string HexByte(std::uint8_t value) {
   return text;
 }
 
+std::string CountOf(std::uint64_t count, const std::string& unit) {
+  return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -14,6 +14,9 @@ std::string Hex(std::uint64_t address);
 // "0x3c": a byte value.
 std::string HexByte(std::uint8_t value);
 
+// "3 pages", "1 word": count and unit, plural but for one.
+std::string CountOf(std::uint64_t count, const std::string& unit);
+
 // The value of a hex digit, or -1.
 int HexDigit(char c);
 

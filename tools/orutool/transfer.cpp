@@ -8,17 +8,18 @@
 
 namespace orutool {
 
-void StopIfInterrupted(const std::string& doneSoFar) {
+void StopIfInterrupted(const std::string& doneSoFar, const std::string& advice) {
   const int signo = InterruptSignal();
   if (signo == 0) return;
-  throw ToolError(128 + signo, "interrupted after " + doneSoFar + "; the part was powered off");
+  throw ToolError(128 + signo, "interrupted after " + doneSoFar + "; the part was powered off" +
+                                   (advice.empty() ? "" : "; " + advice));
 }
 
 std::vector<std::uint8_t> ReadRange(Chip& chip, std::uint32_t offset, std::uint32_t length,
                                     Progress& progress) {
   std::vector<std::uint8_t> bytes(length);
   for (std::uint32_t done = 0; done < length;) {
-    StopIfInterrupted(std::to_string(done) + " of " + std::to_string(length) + " bytes read");
+    StopIfInterrupted(std::to_string(done) + " of " + CountOf(length, "byte") + " read");
     const std::uint32_t count = std::min(chip.ReadChunk(), length - done);
     chip.Read(offset + done, std::span(bytes).subspan(done, count));
     done += count;
@@ -103,7 +104,7 @@ void ReadUnits(Chip& chip, const std::vector<bool>& which, std::uint32_t unit,
     // A run of flagged neighbours, no longer than one read chunk.
     std::size_t end = p + 1;
     while (end < which.size() && which[end] && (end + 1 - p) * unit <= chip.ReadChunk()) ++end;
-    StopIfInterrupted(std::to_string(done) + " bytes read");
+    StopIfInterrupted(CountOf(done, "byte") + " read");
     const auto address = static_cast<std::uint32_t>(p * unit);
     const auto count = static_cast<std::uint32_t>((end - p) * unit);
     chip.Read(address, std::span(current).subspan(address, count));
@@ -116,8 +117,10 @@ void ReadUnits(Chip& chip, const std::vector<bool>& which, std::uint32_t unit,
 void WriteFrames(Chip& chip, const WritePlan& plan, Progress& progress) {
   std::uint64_t done = 0;
   for (std::size_t i = 0; i < plan.frames.size(); ++i) {
-    StopIfInterrupted(std::to_string(i) + " of " + std::to_string(plan.frames.size()) +
-                      " writes done (the chip now holds a mix of old and new bytes)");
+    const std::string unit = chip.part().bus == Bus::kI2c ? " page" : " write";
+    StopIfInterrupted(std::to_string(i) + " of " + std::to_string(plan.frames.size()) + unit +
+                          (plan.frames.size() == 1 ? "" : "s"),
+                      "run the write again (the chip now holds a mix of old and new bytes)");
     const WriteFrame& frame = plan.frames[i];
     chip.Write(frame.address, frame.bytes);
     done += frame.bytes.size();

@@ -13,8 +13,9 @@
 namespace orutool {
 
 // Throws ToolError with the interrupted exit code when Ctrl-C has been
-// pressed; doneSoFar says what was finished ("3 of 32 pages written").
-void StopIfInterrupted(const std::string& doneSoFar);
+// pressed; doneSoFar says what was finished ("3 of 32 pages"), advice what
+// to do next (may be empty).
+void StopIfInterrupted(const std::string& doneSoFar, const std::string& advice = "");
 
 // Reads [offset, offset + length) chunk by chunk, updating progress and
 // stopping between chunks on Ctrl-C.
