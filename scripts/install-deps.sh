@@ -10,6 +10,9 @@ packages=(
   sigrok-cli  # decodes the simulated programmer's traces in a test
   qt6-base-dev fonts-ipafont-gothic  # the test panel; its window's Japanese font
   xvfb openbox xdotool x11-utils imagemagick  # the panel's test in a real X window
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # the Windows build
+  googletest  # GoogleTest's sources, built for MinGW
+  wine wine64 zip python3  # the Windows tests under Wine; the Windows zips
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds oruapi and runs every test: once in a
-# plain build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# plain build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORUAPI_SANITIZE=ON 
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== Windows: cross-build both DLLs and orutool.exe, run the suites under Wine"
+bash scripts/windows-test.sh
 
 echo "== fuzz the C interface against a faulty simulated programmer for a minute"
 bash scripts/fuzz.sh 60

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "sim/file_system.h"
+
 namespace oru::sim {
 namespace {
 
@@ -24,7 +26,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 ImageLoad LoadImage(const std::string& path, std::vector<std::uint8_t>& image) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | PrivateOpenFlags());
   if (fd < 0) return errno == ENOENT ? ImageLoad::kAbsent : ImageLoad::kUnusable;
   struct stat info {};
   std::vector<std::uint8_t> bytes(image.size());
@@ -44,11 +46,11 @@ ImageLoad LoadImage(const std::string& path, std::vector<std::uint8_t>& image) {
 
 bool SaveImage(const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | PrivateOpenFlags(), 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
   ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  ok = ok && RenameOver(temporary.c_str(), path.c_str());
   if (!ok) unlink(temporary.c_str());
   return ok;
 }

@@ -20,8 +20,8 @@ bool Linked() { return State().linkOpen != 0; }
 
 }  // namespace
 
-extern "C" ORUAPI_API void I2cSetup(int32_t wordAddress, int32_t externalPower, int32_t lineInit,
-                                    int32_t auxOff) {
+extern "C" ORUAPI_API void ORUAPI_CALL I2cSetup(int32_t wordAddress, int32_t externalPower,
+                                                int32_t lineInit, int32_t auxOff) {
   RunExport([=] {
     DriverState& state = State();
     state.i2cWordAddress = Flag(wordAddress);
@@ -31,31 +31,31 @@ extern "C" ORUAPI_API void I2cSetup(int32_t wordAddress, int32_t externalPower, 
   });
 }
 
-extern "C" ORUAPI_API int32_t I2cPowerOn(int32_t port) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cPowerOn(int32_t port) {
   return RunExport<int32_t>(0, [port] { return PowerOnExport(port, I2cPowerOnSequence); });
 }
 
-extern "C" ORUAPI_API int32_t I2cPowerOff(void) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cPowerOff(void) {
   return RunExport<int32_t>(0, [] { return PowerOffExport(I2cPowerOffSequence); });
 }
 
-extern "C" ORUAPI_API int32_t I2cRead(int32_t device, int32_t memory, uint8_t* buffer,
-                                      int32_t count) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cRead(int32_t device, int32_t memory, uint8_t* buffer,
+                                                  int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!Linked() || BadBlock(buffer, count)) return 0;
     return I2cReadFrame(device, memory, buffer, count);
   });
 }
 
-extern "C" ORUAPI_API int32_t I2cWrite(int32_t device, int32_t memory, const uint8_t* data,
-                                       int32_t count) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cWrite(int32_t device, int32_t memory,
+                                                   const uint8_t* data, int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!Linked() || BadBlock(data, count)) return 0;
     return I2cWriteFrame(device, memory, data, count);
   });
 }
 
-extern "C" ORUAPI_API int32_t I2cReadByte(int32_t device, int32_t memory) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cReadByte(int32_t device, int32_t memory) {
   return RunExport<int32_t>(-1, [=] {
     if (!Linked()) return -1;
     std::uint8_t byte = 0;
@@ -64,7 +64,7 @@ extern "C" ORUAPI_API int32_t I2cReadByte(int32_t device, int32_t memory) {
   });
 }
 
-extern "C" ORUAPI_API int32_t I2cReadWord(int32_t device, int32_t memory) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cReadWord(int32_t device, int32_t memory) {
   return RunExport<int32_t>(-1, [=] {
     if (!Linked()) return -1;
     std::uint8_t bytes[2] = {};
@@ -73,7 +73,8 @@ extern "C" ORUAPI_API int32_t I2cReadWord(int32_t device, int32_t memory) {
   });
 }
 
-extern "C" ORUAPI_API int32_t I2cWriteByte(int32_t device, int32_t memory, int32_t value) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cWriteByte(int32_t device, int32_t memory,
+                                                       int32_t value) {
   return RunExport<int32_t>(0, [=] {
     if (!Linked()) return 0;
     const std::uint8_t byte = static_cast<std::uint8_t>(value);
@@ -81,7 +82,8 @@ extern "C" ORUAPI_API int32_t I2cWriteByte(int32_t device, int32_t memory, int32
   });
 }
 
-extern "C" ORUAPI_API int32_t I2cWriteWord(int32_t device, int32_t memory, int32_t value) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cWriteWord(int32_t device, int32_t memory,
+                                                       int32_t value) {
   return RunExport<int32_t>(0, [=] {
     if (!Linked()) return 0;
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value),

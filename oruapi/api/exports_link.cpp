@@ -6,7 +6,7 @@
 
 using namespace oru;
 
-extern "C" ORUAPI_API int32_t OruCheck(int32_t port) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL OruCheck(int32_t port) {
   return RunExport<int32_t>(0, [port] {
     if (port < 1) return 0;
     State().portNumber = port;

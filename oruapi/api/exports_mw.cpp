@@ -49,8 +49,8 @@ std::int32_t WriteValue(std::int32_t address, std::int32_t value, std::int32_t c
 
 }  // namespace
 
-extern "C" ORUAPI_API void MwSetup(int32_t addressBits, int32_t byteOrg, int32_t protectSupport,
-                                   int32_t externalPower) {
+extern "C" ORUAPI_API void ORUAPI_CALL MwSetup(int32_t addressBits, int32_t byteOrg,
+                                               int32_t protectSupport, int32_t externalPower) {
   RunExport([=] {
     DriverState& state = State();
     state.mwByteOrg = Flag(byteOrg);
@@ -60,40 +60,41 @@ extern "C" ORUAPI_API void MwSetup(int32_t addressBits, int32_t byteOrg, int32_t
   });
 }
 
-extern "C" ORUAPI_API int32_t MwPowerOn(int32_t port) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwPowerOn(int32_t port) {
   return RunExport<int32_t>(0, [port] { return PowerOnExport(port, MwPowerOnSteps); });
 }
 
-extern "C" ORUAPI_API int32_t MwPowerOff(void) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwPowerOff(void) {
   return RunExport<int32_t>(0, [] { return PowerOffExport(MwPowerOffSequence); });
 }
 
-extern "C" ORUAPI_API int32_t MwRead(int32_t address, uint8_t* buffer, int32_t count) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwRead(int32_t address, uint8_t* buffer, int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!TransferAllowed() || MissingBuffer(buffer, count)) return 0;
     return MwReadBlock(address, buffer, count);
   });
 }
 
-extern "C" ORUAPI_API int32_t MwWrite(int32_t address, const uint8_t* data, int32_t count) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwWrite(int32_t address, const uint8_t* data,
+                                                  int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!TransferAllowed() || MissingBuffer(data, count)) return 0;
     return MwWriteBlock(address, data, count);
   });
 }
 
-extern "C" ORUAPI_API int32_t MwReadByte(int32_t address) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwReadByte(int32_t address) {
   return RunExport<int32_t>(-1, [address] { return ReadValue(address, 1); });
 }
 
-extern "C" ORUAPI_API int32_t MwWriteByte(int32_t address, int32_t value) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwWriteByte(int32_t address, int32_t value) {
   return RunExport<int32_t>(0, [=] { return WriteValue(address, value, 1); });
 }
 
-extern "C" ORUAPI_API int32_t MwReadWord(int32_t address) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwReadWord(int32_t address) {
   return RunExport<int32_t>(-1, [address] { return ReadValue(address, 2); });
 }
 
-extern "C" ORUAPI_API int32_t MwWriteWord(int32_t address, int32_t value) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwWriteWord(int32_t address, int32_t value) {
   return RunExport<int32_t>(0, [=] { return WriteValue(address, value, 2); });
 }

@@ -20,7 +20,7 @@ bool ProtectRegisterReachable() {
 
 }  // namespace
 
-extern "C" ORUAPI_API int32_t MwSecRead(int32_t* out) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwSecRead(int32_t* out) {
   return RunExport<int32_t>(0, [out] {
     if (out == nullptr || !ProtectRegisterReachable()) return 0;
     *out = MwSecReadSequence();
@@ -28,7 +28,7 @@ extern "C" ORUAPI_API int32_t MwSecRead(int32_t* out) {
   });
 }
 
-extern "C" ORUAPI_API int32_t MwSecWrite(int32_t address) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwSecWrite(int32_t address) {
   return RunExport<int32_t>(0, [address] {
     if (!ProtectRegisterReachable()) return 0;
     MwSecWriteSequence(static_cast<std::uint16_t>(address));
@@ -36,7 +36,7 @@ extern "C" ORUAPI_API int32_t MwSecWrite(int32_t address) {
   });
 }
 
-extern "C" ORUAPI_API int32_t MwSecClear(void) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwSecClear(void) {
   return RunExport<int32_t>(0, [] {
     if (!ProtectRegisterReachable()) return 0;
     MwSecClearSequence();
@@ -44,7 +44,7 @@ extern "C" ORUAPI_API int32_t MwSecClear(void) {
   });
 }
 
-extern "C" ORUAPI_API int32_t MwSecProtect(void) {
+extern "C" ORUAPI_API int32_t ORUAPI_CALL MwSecProtect(void) {
   return RunExport<int32_t>(0, [] {
     if (!ProtectRegisterReachable()) return 0;
     MwSecProtectSequence();

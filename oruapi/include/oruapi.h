@@ -38,10 +38,28 @@
 
 #include <stdint.h>
 
+/*
+ * ORUAPI_API marks an export. ORUAPI_CALL is the calling convention of every
+ * export: on 32-bit Windows __stdcall (the callee pops its arguments; names
+ * stay undecorated in oruapi.dll), the convention of the Win32 API and of what
+ * Visual Basic, Delphi, C# DllImport and Python's ctypes.WinDLL expect; on
+ * every other target the platform's only C convention. On Windows the DLL's
+ * export table is its .def file; clients link its import library.
+ */
+#if defined(_WIN32)
+#define ORUAPI_API
+#if defined(_M_IX86) || defined(__i386__)
+#define ORUAPI_CALL __stdcall
+#else
+#define ORUAPI_CALL
+#endif
+#else
 #if defined(ORUAPI_BUILDING)
 #define ORUAPI_API __attribute__((visibility("default")))
 #else
 #define ORUAPI_API
+#endif
+#define ORUAPI_CALL
 #endif
 
 #ifdef __cplusplus
@@ -60,7 +78,7 @@ extern "C" {
  * whatever port is passed; with none it sends nothing and returns 0 after
  * the 30 ms wait.
  */
-ORUAPI_API int32_t OruCheck(int32_t port);
+ORUAPI_API int32_t ORUAPI_CALL OruCheck(int32_t port);
 
 /*
  * I2C (two-wire, 24-series) EEPROMs.
@@ -93,8 +111,8 @@ ORUAPI_API int32_t OruCheck(int32_t port);
  *                auxiliary output off ("ae"). Default 0.
  * The last three are read at the next I2cPowerOn.
  */
-ORUAPI_API void I2cSetup(int32_t wordAddress, int32_t externalPower, int32_t lineInit,
-                         int32_t auxOff);
+ORUAPI_API void ORUAPI_CALL I2cSetup(int32_t wordAddress, int32_t externalPower, int32_t lineInit,
+                                     int32_t auxOff);
 
 /*
  * Opens the link on port and powers the target: opens the port, probes the
@@ -111,7 +129,7 @@ ORUAPI_API void I2cSetup(int32_t wordAddress, int32_t externalPower, int32_t lin
  * does not open or the programmer does not answer the probe, or when the
  * programmer did not confirm the select (the link is then closed again).
  */
-ORUAPI_API int32_t I2cPowerOn(int32_t port);
+ORUAPI_API int32_t ORUAPI_CALL I2cPowerOn(int32_t port);
 
 /*
  * Sends the probe byte until the programmer shows DSR on, at most six
@@ -122,7 +140,7 @@ ORUAPI_API int32_t I2cPowerOn(int32_t port);
  * cannot be opened: then nothing is sent and the call takes 500 ms). The
  * link is closed in every case.
  */
-ORUAPI_API int32_t I2cPowerOff(void);
+ORUAPI_API int32_t ORUAPI_CALL I2cPowerOff(void);
 
 /*
  * Reads count bytes from memory address into buffer: the memory address is
@@ -134,7 +152,8 @@ ORUAPI_API int32_t I2cPowerOff(void);
  * link, for a negative count, or for a NULL buffer with a positive count
  * (the last three send nothing).
  */
-ORUAPI_API int32_t I2cRead(int32_t device, int32_t memory, uint8_t* buffer, int32_t count);
+ORUAPI_API int32_t ORUAPI_CALL I2cRead(int32_t device, int32_t memory, uint8_t* buffer,
+                                       int32_t count);
 
 /*
  * Writes count bytes of data from memory address in one frame, whatever
@@ -146,33 +165,34 @@ ORUAPI_API int32_t I2cRead(int32_t device, int32_t memory, uint8_t* buffer, int3
  * nothing, without a link, for a negative count, or for NULL data with a
  * positive count.
  */
-ORUAPI_API int32_t I2cWrite(int32_t device, int32_t memory, const uint8_t* data, int32_t count);
+ORUAPI_API int32_t ORUAPI_CALL I2cWrite(int32_t device, int32_t memory, const uint8_t* data,
+                                        int32_t count);
 
 /*
  * The byte at memory address, 0..255 (a byte 0xFF is 255, never -1).
  * -1 without a link (nothing sent), or when the address or the read address
  * was not acknowledged.
  */
-ORUAPI_API int32_t I2cReadByte(int32_t device, int32_t memory);
+ORUAPI_API int32_t ORUAPI_CALL I2cReadByte(int32_t device, int32_t memory);
 
 /*
  * Writes the low byte of value at memory address. Returns 1 when it was
  * acknowledged, else 0; 0 without a link, sending nothing.
  */
-ORUAPI_API int32_t I2cWriteByte(int32_t device, int32_t memory, int32_t value);
+ORUAPI_API int32_t ORUAPI_CALL I2cWriteByte(int32_t device, int32_t memory, int32_t value);
 
 /*
  * The 16-bit value at memory address: the byte there in bits 0..7, the byte
  * at the next address in bits 8..15; 0..65535. -1 as for I2cReadByte.
  */
-ORUAPI_API int32_t I2cReadWord(int32_t device, int32_t memory);
+ORUAPI_API int32_t ORUAPI_CALL I2cReadWord(int32_t device, int32_t memory);
 
 /*
  * Writes the low 16 bits of value at memory address in one frame, bits 0..7
  * first, then bits 8..15. Returns the number of bytes acknowledged, 0 to 2;
  * 0 without a link, sending nothing.
  */
-ORUAPI_API int32_t I2cWriteWord(int32_t device, int32_t memory, int32_t value);
+ORUAPI_API int32_t ORUAPI_CALL I2cWriteWord(int32_t device, int32_t memory, int32_t value);
 
 /*
  * Microwire (three-wire, 93-series) EEPROMs.
@@ -211,8 +231,8 @@ ORUAPI_API int32_t I2cWriteWord(int32_t device, int32_t memory, int32_t value);
  * externalPower:  nonzero: the target has a supply of its own (shared with
  *                 I2cSetup). Default 0.
  */
-ORUAPI_API void MwSetup(int32_t addressBits, int32_t byteOrg, int32_t protectSupport,
-                        int32_t externalPower);
+ORUAPI_API void ORUAPI_CALL MwSetup(int32_t addressBits, int32_t byteOrg, int32_t protectSupport,
+                                    int32_t externalPower);
 
 /*
  * Opens the link on port and powers the device: opens the port, probes the
@@ -229,7 +249,7 @@ ORUAPI_API void MwSetup(int32_t addressBits, int32_t byteOrg, int32_t protectSup
  * answer the probe, or when the select or release went unconfirmed (the
  * link is then closed again).
  */
-ORUAPI_API int32_t MwPowerOn(int32_t port);
+ORUAPI_API int32_t ORUAPI_CALL MwPowerOn(int32_t port);
 
 /*
  * Releases the device, sends the probe byte five times 100 ms apart and
@@ -238,7 +258,7 @@ ORUAPI_API int32_t MwPowerOn(int32_t port);
  * Returns 1 when the programmer confirmed the release, else 0. The link is
  * closed in every case.
  */
-ORUAPI_API int32_t MwPowerOff(void);
+ORUAPI_API int32_t ORUAPI_CALL MwPowerOff(void);
 
 /*
  * Reads count bytes from byte address into buffer, one READ instruction per
@@ -248,7 +268,7 @@ ORUAPI_API int32_t MwPowerOff(void);
  * organisation); 0, touching nothing, without a link, for a count of 0 or
  * less, or for a NULL buffer with a positive count.
  */
-ORUAPI_API int32_t MwRead(int32_t address, uint8_t* buffer, int32_t count);
+ORUAPI_API int32_t ORUAPI_CALL MwRead(int32_t address, uint8_t* buffer, int32_t count);
 
 /*
  * Writes count bytes from data at byte address: write enable, then per unit
@@ -258,13 +278,13 @@ ORUAPI_API int32_t MwRead(int32_t address, uint8_t* buffer, int32_t count);
  * Returns the bytes written, counting only the units that showed ready; 0
  * without a link or for a NULL data with a positive count (nothing sent).
  */
-ORUAPI_API int32_t MwWrite(int32_t address, const uint8_t* data, int32_t count);
+ORUAPI_API int32_t ORUAPI_CALL MwWrite(int32_t address, const uint8_t* data, int32_t count);
 
 /*
  * 8-bit organisation: the byte at address, 0..255. 16-bit organisation:
  * always -1 with nothing sent (one byte is no whole word). -1 without a link.
  */
-ORUAPI_API int32_t MwReadByte(int32_t address);
+ORUAPI_API int32_t ORUAPI_CALL MwReadByte(int32_t address);
 
 /*
  * 8-bit organisation: writes the low byte of value at address; returns 1,
@@ -272,14 +292,14 @@ ORUAPI_API int32_t MwReadByte(int32_t address);
  * nothing (still sends write enable and disable) and returns 0. Without a
  * link: 0, nothing sent.
  */
-ORUAPI_API int32_t MwWriteByte(int32_t address, int32_t value);
+ORUAPI_API int32_t ORUAPI_CALL MwWriteByte(int32_t address, int32_t value);
 
 /*
  * 16-bit organisation: the word that holds byte address, 0..65535.
  * 8-bit organisation: the byte at address in bits 0..7 and the byte at
  * address + 1 in bits 8..15. -1 without a link.
  */
-ORUAPI_API int32_t MwReadWord(int32_t address);
+ORUAPI_API int32_t ORUAPI_CALL MwReadWord(int32_t address);
 
 /*
  * 16-bit organisation: writes the low 16 bits of value as the word that
@@ -288,7 +308,7 @@ ORUAPI_API int32_t MwReadWord(int32_t address);
  * address + 1; returns 2, 1 or 0 by how many showed ready. Without a link:
  * 0, nothing sent.
  */
-ORUAPI_API int32_t MwWriteWord(int32_t address, int32_t value);
+ORUAPI_API int32_t ORUAPI_CALL MwWriteWord(int32_t address, int32_t value);
 
 /*
  * The protect register of Microwire parts that carry one (93s46 and the
@@ -308,23 +328,23 @@ ORUAPI_API int32_t MwWriteWord(int32_t address, int32_t value);
  * times 2, in 0..65535). Returns 1; 0 when refused or when out is NULL, and
  * *out is then left untouched.
  */
-ORUAPI_API int32_t MwSecRead(int32_t* out);
+ORUAPI_API int32_t ORUAPI_CALL MwSecRead(int32_t* out);
 
 /*
  * Clears the register, then writes address into it: memory from the word
  * that holds byte address (its low 16 bits) upward is protected. Returns 1,
  * or 0 when refused.
  */
-ORUAPI_API int32_t MwSecWrite(int32_t address);
+ORUAPI_API int32_t ORUAPI_CALL MwSecWrite(int32_t address);
 
 /* Clears the register: no memory is protected. Returns 1, or 0 when refused. */
-ORUAPI_API int32_t MwSecClear(void);
+ORUAPI_API int32_t ORUAPI_CALL MwSecClear(void);
 
 /*
  * Locks the register for good: the device refuses every later change of
  * it, across power cycles. Cannot be undone. Returns 1, or 0 when refused.
  */
-ORUAPI_API int32_t MwSecProtect(void);
+ORUAPI_API int32_t ORUAPI_CALL MwSecProtect(void);
 
 #ifdef __cplusplus
 }

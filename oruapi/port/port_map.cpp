@@ -1,18 +1,11 @@
 #include "port/port_map.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "port/os_serial.h"
 #include "sim/sim_serial.h"
 
 namespace oru {
-
-std::string PortDeviceName(int portNumber) {
-  const std::string variable = "ORUAPI_COM" + std::to_string(portNumber);
-  if (const char* value = std::getenv(variable.c_str())) return value;
-  return "/dev/ttyS" + std::to_string(portNumber - 1);
-}
 
 std::unique_ptr<SerialDevice> OpenPortDevice(int portNumber,
                                              const SerialSettings& settings) {

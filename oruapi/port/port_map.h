@@ -2,7 +2,8 @@
 //
 // ORUAPI_COM<n>, when set, names port n: a device path (/dev/ttyUSB0,
 // /dev/serial/by-id/...) or "sim:..." for the simulated programmer. Unset,
-// port n is /dev/ttyS<n-1>. The variable is read afresh at every open.
+// port n is the system's own: /dev/ttyS<n-1> on POSIX, \\.\COM<n> on
+// Windows (port_name_*.cpp). The variable is read afresh at every open.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@
 
 namespace oru {
 
-// The name of port n: the value of ORUAPI_COM<n>, or /dev/ttyS<n-1>.
+// The name of port n: the value of ORUAPI_COM<n>, or the system's own name.
 std::string PortDeviceName(int portNumber);
 
 // Opens port n as PortDeviceName names it; nullptr when it cannot be opened.

@@ -351,9 +351,11 @@ TEST_F(Eeprom93xxTest, TraceRecordsTheFourPins) {
   ReadWord(0);
   Unplug();
   sim::ResetAll();  // the trace is complete once its programmer is gone
-  std::ifstream in(path);
   std::stringstream text;
-  text << in.rdbuf();
+  {
+    std::ifstream in(path);
+    text << in.rdbuf();
+  }  // closed before it is removed
   std::filesystem::remove(path);
   for (const char* name : {" cs $end", " sk $end", " di $end", " do $end"})
     EXPECT_NE(text.str().find(name), std::string::npos) << name;

@@ -1,7 +1,6 @@
 // The simulated programmer, driven through its serial port as the library
 // drives a real one, on the virtual clock.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -473,7 +472,8 @@ TEST_F(SimProgrammerTest, TraceIsAVcdWithStrictlyLaterTimes) {
   Send(*port, {0x55});
   still.SleepMs(1);
   port->ModemStatus();
-  port.reset();  // the file is complete once the port closes
+  port.reset();          // the file is complete once the port closes
+  oru::sim::ResetAll();  // and the programmer lets go of it, before it is removed
 
   const std::string text = file.Read();
   EXPECT_NE(text.find("$timescale 1 us $end"), std::string::npos);

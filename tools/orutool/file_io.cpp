@@ -13,31 +13,13 @@
 #include <sstream>
 
 #include "errors.h"
+#include "os.h"
 
 namespace orutool {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
   throw ToolError(kExitUsage, "cannot " + what + " " + path + ": " + std::strerror(error));
-}
-
-// The file a write to path replaces: path itself, or the end of the chain
-// of symlinks it names (a dangling one included).
-std::string ReplacedPath(const std::string& path) {
-  std::string target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info = {};
-    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    const ssize_t length = readlink(target.c_str(), link.data(), link.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= link.size()) break;
-    link.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = target.rfind('/');
-    target = link.starts_with('/') || slash == std::string::npos
-                 ? link
-                 : target.substr(0, slash + 1) + link;
-  }
-  return target;
 }
 
 }  // namespace
@@ -72,7 +54,7 @@ void CheckOutputFile(const std::string& path) {
     if (access(path.c_str(), W_OK) != 0) Fail("write", path, errno);
     if (!S_ISREG(info.st_mode)) return;  // a device or FIFO is written in place
   }
-  const std::string target = ReplacedPath(path);
+  const std::string target = FollowSymlinks(path);
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   if (access(folder.c_str(), W_OK | X_OK) != 0) Fail("write", path, errno);
@@ -97,8 +79,8 @@ void WriteOutputFile(const std::string& path, const std::string& content, Consol
   }
   // A regular file (through any symlinks) is replaced whole, keeping its
   // mode; the symlinks stay.
-  const std::string target = ReplacedPath(path);
-  const std::string temporary = target + ".orutool-" + std::to_string(getpid());
+  const std::string target = FollowSymlinks(path);
+  const std::string temporary = TemporaryNameBeside(target);
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file) Fail("write", path, errno);
@@ -110,9 +92,9 @@ void WriteOutputFile(const std::string& path, const std::string& content, Consol
       Fail("write", path, error);
     }
   }
-  if ((exists && chmod(temporary.c_str(), info.st_mode & 07777) != 0) ||
-      std::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
+  int error = exists && chmod(temporary.c_str(), info.st_mode & 07777) != 0 ? errno : 0;
+  if (error == 0) error = RenameOver(temporary, target);
+  if (error != 0) {
     std::remove(temporary.c_str());
     Fail("write", path, error);
   }

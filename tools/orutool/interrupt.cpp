@@ -1,30 +1,20 @@
 #include "interrupt.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace orutool {
 namespace {
 
-// What the signal handler leaves for the command to find.
+// What the signal handler (on Windows: the console's control handler, on a
+// thread of its own) leaves for the command to find.
 struct InterruptFlag {
-  volatile std::sig_atomic_t signal = 0;  // the signal that arrived, 0 while none has
+  std::atomic<int> signal = 0;  // the signal that arrived, 0 while none has
 };
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 InterruptFlag flag;  // the one flag of the process
 
-void OnSignal(int signo) { flag.signal = signo; }
-
 }  // namespace
-
-void CatchInterrupts() {
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);  // the terminal closed: end as on SIGTERM
-}
 
 void RequestInterrupt(int signo) { flag.signal = signo; }
 

@@ -5,9 +5,10 @@
 
 namespace orutool {
 
-// Catches SIGINT, SIGTERM and SIGHUP from now on. The first one raises the flag and
-// gives the signal back its default action, so a second one ends the
-// process at once.
+// Catches SIGINT, SIGTERM and SIGHUP from now on (on Windows: Ctrl-C and
+// Ctrl-Break as SIGINT, closing the console as SIGTERM; os_*.cpp). The first one raises
+// the flag and gives the signal back its default action, so a second one
+// ends the process at once.
 void CatchInterrupts();
 
 // Raises the flag as the signal signo would (for the handler, and for tests).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "os.h"
 #include "port_name.h"
 #include "text.h"
 
@@ -35,8 +36,8 @@ std::string PortFailureMessage(int port, const std::string& device, bool fromEnv
              "': add yourself with `sudo usermod -aG " + group + " $USER` and log in again";
     }
     case PortState::kHeld:
-      return "cannot open " + where + ": another program holds " + device + " (close it; `fuser " +
-             device + "` shows which)";
+      return "cannot open " + where + ": another program holds " + device + " (close it; " +
+             HolderHint(device) + ")";
     case PortState::kNotTerminal:
       return "cannot use " + where + ": " + device + " is not a serial device";
     case PortState::kOtherError:

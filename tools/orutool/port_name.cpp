@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "os.h"
+
 namespace orutool {
 namespace {
 
@@ -19,7 +21,7 @@ std::string PortVariable(int port) { return "ORUAPI_COM" + std::to_string(port);
 
 std::string PortDeviceName(int port) {
   if (const char* value = std::getenv(PortVariable(port).c_str())) return value;
-  return "/dev/ttyS" + std::to_string(port - 1);
+  return DefaultPortDevice(port);
 }
 
 bool PortNameFromEnvironment(int port) {

@@ -1,5 +1,5 @@
 // Which device a port number names, by the rule the public header gives:
-// ORUAPI_COM<n> when set, else /dev/ttyS<n-1>. orutool needs the name only
+// ORUAPI_COM<n> when set, else the system's default (os.h). orutool needs the name only
 // to explain a port that failed; the library does the opening.
 #pragma once
 

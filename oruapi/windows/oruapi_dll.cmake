@@ -1,0 +1,28 @@
+# oruapi.dll: the export table is the .def file (exactly the 23 names), the
+# entry routine runs the load-time step, a version resource carries the
+# project's version. Beside it: the MinGW import library (liboruapi.dll.a,
+# from the link) and one for MSVC (oruapi.lib, from dlltool).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(ORUAPI_DEF ${CMAKE_CURRENT_LIST_DIR}/oruapi-x86.def)
+  target_link_options(oruapi PRIVATE "LINKER:--kill-at")
+  set(ORUAPI_DLLTOOL_MACHINE i386)
+  set(ORUAPI_DLLTOOL_KILL_AT --kill-at)
+else()
+  set(ORUAPI_DEF ${CMAKE_CURRENT_LIST_DIR}/oruapi.def)
+  set(ORUAPI_DLLTOOL_MACHINE i386:x86-64)
+  set(ORUAPI_DLLTOOL_KILL_AT)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
+target_sources(oruapi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/dll_main.cpp ${ORUAPI_DEF}
+  ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
+target_include_directories(oruapi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${PROJECT_SOURCE_DIR})
+target_link_options(oruapi PRIVATE "LINKER:--no-undefined")
+set_target_properties(oruapi PROPERTIES PREFIX "" IMPORT_PREFIX "lib" IMPORT_SUFFIX ".dll.a"
+  LINK_DEPENDS ${ORUAPI_DEF})
+
+add_custom_command(TARGET oruapi POST_BUILD
+  COMMAND ${ORUAPI_DLLTOOL} --machine ${ORUAPI_DLLTOOL_MACHINE} ${ORUAPI_DLLTOOL_KILL_AT}
+    --input-def ${ORUAPI_DEF} --dllname oruapi.dll
+    --output-lib $<TARGET_FILE_DIR:oruapi>/oruapi.lib
+  COMMENT "MSVC import library oruapi.lib"
+  VERBATIM)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows part of the tests: builds both architectures (scripts/windows.sh),
+# runs the x86-64 suites under Wine and checks the x86 DLL statically (this
+# kernel runs no 32-bit code).
+#
+# Wine runs in a prefix of its own in a temporary folder, removed at the end.
+# Its wineserver is started first with its standard streams on /dev/null (it
+# would otherwise hold the first client's pipes), and persistent, so that the
+# COM port mappings a new prefix makes to this machine's /dev/ttyS* can be
+# removed before any test and stay removed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+
+bash scripts/windows.sh
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/oruapi-wine.XXXXXX")
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== Windows: a fresh Wine prefix"
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+for link in "$WINEPREFIX"/dosdevices/com*; do
+  [ -L "$link" ] && rm -f "$link"
+done
+touch "$WINEPREFIX/.oruapi-test-prefix"
+
+echo "== Windows x86-64: the suites under Wine"
+ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
+
+echo "== Windows x86: static checks of the DLL"
+bash tests/windows/check_dll.sh i686-w64-mingw32-objdump build-win32/oruapi/oruapi.dll \
+  oruapi/include/oruapi.h --stdcall
+
+echo "== Windows: done in $(($(date +%s) - start)) s"

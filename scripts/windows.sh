@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds oruapi for Windows with MinGW-w64 (x86-64 in build-win64, with its
+# tests; x86 in build-win32) and packs one zip per architecture:
+# oruapi.dll, its import libraries (liboruapi.dll.a for MinGW, oruapi.lib for
+# MSVC), oruapi.h, orutool.exe and a short README.
+# Usage: scripts/windows.sh [--no-tests]   (zips land in build-win64, build-win32)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=ON
+[ "${1:-}" = --no-tests ] && tests=OFF
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+version=$(sed -nE 's/^project\(oruapi VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+
+for arch in win64 win32; do
+  case $arch in
+    win64) toolchain=toolchain-x86_64.cmake ;;
+    win32) toolchain=toolchain-i686.cmake ;;
+  esac
+  echo "== Windows $arch: build"
+  cmake -S . -B "build-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="cmake/windows/$toolchain" -DORUAPI_BUILD_TESTS=$tests "${launcher[@]}" >/dev/null
+  cmake --build "build-$arch" -j "$(nproc)"
+
+  name=oruapi-$version-$arch
+  stage=build-$arch/$name
+  rm -rf "$stage" "build-$arch/$name.zip"
+  mkdir -p "$stage"
+  cp "build-$arch/oruapi/oruapi.dll" "build-$arch/oruapi/liboruapi.dll.a" "build-$arch/oruapi/oruapi.lib" \
+    oruapi/include/oruapi.h "build-$arch/tools/orutool/orutool.exe" "$stage/"
+  sed "s/@ARCH@/$arch/; s/@VERSION@/$version/" cmake/windows/README-zip.txt >"$stage/README.txt"
+  (cd "build-$arch" && zip -q -r "$name.zip" "$name")
+  echo "   build-$arch/$name.zip"
+done

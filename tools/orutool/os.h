@@ -1,0 +1,38 @@
+// What orutool asks of the operating system beyond standard C++: one file
+// per system (os_posix.cpp, os_win32.cpp), chosen by the build.
+#pragma once
+
+#include <string>
+
+namespace orutool {
+
+// Standard input and output carry bytes unchanged (no newline translation).
+void UseBinaryStandardStreams();
+
+// Whether standard input / standard error is a terminal (a console).
+bool StandardInputIsTerminal();
+bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
+
+// The width of the terminal on standard error in columns; 0 when unknown.
+int StandardErrorColumns();
+
+// The device of port n when ORUAPI_COM<n> is not set: the library's default.
+std::string DefaultPortDevice(int port);
+
+// The file a write to path replaces: path itself, or the end of the chain of
+// symlinks it names (a dangling one included). Windows: path itself.
+std::string FollowSymlinks(const std::string& path);
+
+// A name beside path for a file that then replaces it, unique to this process.
+std::string TemporaryNameBeside(const std::string& path);
+
+// Puts the file from in the place of to in one step, replacing a file that is
+// there: a reader sees the old file or the new one, never neither. 0 when
+// done, else an errno value.
+int RenameOver(const std::string& from, const std::string& to);
+
+// How to find the program that holds device, for a message ("" if unknown).
+std::string HolderHint(const std::string& device);
+
+}  // namespace orutool

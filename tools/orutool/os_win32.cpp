@@ -1,0 +1,104 @@
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "interrupt.h"
+#include "os.h"
+
+namespace orutool {
+namespace {
+
+// The console's control handler, on a thread of its own. Ctrl-C and
+// Ctrl-Break raise the flag as SIGINT does, closing the console as SIGTERM
+// does; a second event, once the flag is up, is left to the default handler,
+// which ends the process at once.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (InterruptSignal() != 0) return FALSE;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      RequestInterrupt(SIGINT);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      RequestInterrupt(SIGTERM);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+bool IsConsole(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// errno for a Win32 error of MoveFileEx.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
+void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool StandardInputIsTerminal() { return IsConsole(_fileno(stdin)); }
+
+bool StandardErrorIsTerminal() { return IsConsole(_fileno(stderr)); }
+
+bool StandardOutputIsTerminal() { return IsConsole(_fileno(stdout)); }
+
+int StandardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+  if (!GetConsoleScreenBufferInfo(handle, &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+std::string DefaultPortDevice(int port) { return "\\\\.\\COM" + std::to_string(port); }
+
+std::string FollowSymlinks(const std::string& path) { return path; }
+
+std::string TemporaryNameBeside(const std::string& path) {
+  return path + ".orutool-" + std::to_string(_getpid());
+}
+
+// rename() refuses an existing target here; MoveFileEx replaces it.
+int RenameOver(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  return ErrnoOf(GetLastError());
+}
+
+std::string HolderHint(const std::string&) {
+  return "a terminal program or another programming tool may have it open";
+}
+
+}  // namespace orutool
