@@ -38,4 +38,13 @@ echo "== Windows x86: static checks of the DLL"
 bash tests/windows/check_dll.sh i686-w64-mingw32-objdump build-win32/oruapi/oruapi.dll \
   oruapi/include/oruapi.h --stdcall
 
+for arch in win64 win32; do
+  case $arch in win64) cc=x86_64-w64-mingw32-gcc-posix ;; win32) cc=i686-w64-mingw32-gcc-posix ;; esac
+  echo "== Windows $arch: a C client links against each import library"
+  for lib in liboruapi.dll.a oruapi.lib; do
+    "$cc" -Wall -Werror -Ioruapi/include examples/oru_example.c "build-$arch/oruapi/$lib" \
+      -o "$work/client-$arch.exe"
+  done
+done
+
 echo "== Windows: done in $(($(date +%s) - start)) s"

@@ -14,12 +14,10 @@ bool CommPort::Open() noexcept {
   return IsOpen();
 }
 
+// Destroying the device purges both directions once, then closes.
 bool CommPort::Close() noexcept {
   failed_ = false;
-  if (device_) {
-    device_->Purge();
-    device_.reset();
-  }
+  device_.reset();
   return true;
 }
 
@@ -53,9 +51,7 @@ unsigned CommPort::ModemStatus() noexcept {
   return 0;
 }
 
-int CommPort::ReadByte() noexcept {
-  return device_ ? device_->ReadByte() : -1;
-}
+int CommPort::ReadByte() noexcept { return device_ ? device_->ReadByte() : -1; }
 
 int CommPort::Write(const std::uint8_t* data, std::int32_t count) noexcept {
   if (!device_ || data == nullptr || count <= 0) return 0;
