@@ -32,6 +32,11 @@ typedef void(ORUAPI_CALL* SetupFn)(int32_t, int32_t, int32_t, int32_t);
 typedef int32_t(ORUAPI_CALL* BlockFn)(int32_t, int32_t, uint8_t*, int32_t);
 typedef int32_t(ORUAPI_CALL* ReadByteFn)(int32_t, int32_t);
 
+static DWORD WINAPI IdleThread(LPVOID unused) {
+  (void)unused;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "oruapi.dll";
   HMODULE dll = LoadLibraryA(path);
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
   Expect(read(0xA0, 0x10, back, 8) == 8, "I2cRead of the page");
   Expect(memcmp(data, back, 8) == 0, "the page reads back as written");
   Expect(readByte(0xA0, 0x13) == 0x0A, "I2cReadByte of one byte");
+  /* A thread's start and end call the entry routine again: nothing changes. */
+  HANDLE thread = CreateThread(NULL, 0, IdleThread, NULL, 0, NULL);
+  Expect(thread != NULL && WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0,
+         "a thread starts and ends");
+  if (thread != NULL) CloseHandle(thread);
+  Expect(check(3) == 1, "the link is still open after a thread attach and detach");
   Expect(powerOff() == 1, "I2cPowerOff");
   Expect(readByte(0xA0, 0) == -1, "the link is closed after the power-off");
 
