@@ -15,6 +15,9 @@ run() { "$emulator" ./orutool.exe "$@"; }
 
 # Every byte value, and then some, in a 256-byte part.
 python3 -c "import sys; sys.stdout.buffer.write(bytes(range(256)))" >chip.bin
+# The part starts erased; its image file exists, so no write cycle waits for
+# its creation.
+python3 -c "import sys; sys.stdout.buffer.write(bytes([255]) * 256)" >part.bin
 export ORUAPI_COM1="sim:24c02,image=part.bin"
 run write -q -p 24c02 chip.bin || fail "write"
 cmp -s chip.bin part.bin || fail "the simulated part does not hold the file"
