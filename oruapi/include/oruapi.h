@@ -23,15 +23,18 @@
  *  - One export at a time. The library has no threads or locks of its own
  *    and blocks the caller until done. While it waits for the programmer it
  *    lets the host's pending GLib events run (Qt and GTK windows stay
- *    responsive); an export called meanwhile, from such a handler or from
+ *    responsive; on Windows: up to 64 waiting messages of the calling
+ *    thread's queue, translated and dispatched, a quit request left for the
+ *    host's loop); an export called meanwhile, from such a handler or from
  *    another thread, is refused at once with its failure result and sends
  *    nothing.
  *  - No exception ever leaves an export.
  *
  * Ports: port n is the device named by the environment variable
  * ORUAPI_COM<n> (a path such as /dev/ttyUSB0, or "sim:<part>[,key=value...]"
- * for the simulated programmer), else /dev/ttyS<n-1>. The port is opened for
- * exclusive use.
+ * for the simulated programmer), else /dev/ttyS<n-1>; on Windows
+ * ORUAPI_COM<n> (a device path or "sim:...") else \\.\COM<n>. The port is
+ * opened for exclusive use.
  */
 #ifndef ORUAPI_H
 #define ORUAPI_H
