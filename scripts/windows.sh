@@ -15,8 +15,8 @@ version=$(sed -nE 's/^project\(oruapi VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 
 for arch in win64 win32; do
   case $arch in
-    win64) toolchain=toolchain-x86_64.cmake ;;
-    win32) toolchain=toolchain-i686.cmake ;;
+    win64) toolchain=toolchain-x86_64.cmake triplet=x86_64-w64-mingw32 ;;
+    win32) toolchain=toolchain-i686.cmake triplet=i686-w64-mingw32 ;;
   esac
   echo "== Windows $arch: build"
   cmake -S . -B "build-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -29,6 +29,7 @@ for arch in win64 win32; do
   mkdir -p "$stage"
   cp "build-$arch/oruapi/oruapi.dll" "build-$arch/oruapi/liboruapi.dll.a" "build-$arch/oruapi/oruapi.lib" \
     oruapi/include/oruapi.h "build-$arch/tools/orutool/orutool.exe" "$stage/"
+  "$triplet-strip" --strip-unneeded "$stage/oruapi.dll" "$stage/orutool.exe"
   sed "s/@ARCH@/$arch/; s/@VERSION@/$version/" cmake/windows/README-zip.txt >"$stage/README.txt"
   (cd "build-$arch" && zip -q -r "$name.zip" "$name")
   echo "   build-$arch/$name.zip"
