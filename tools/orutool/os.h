@@ -17,6 +17,10 @@ bool StandardOutputIsTerminal();
 // The width of the terminal on standard error in columns; 0 when unknown.
 int StandardErrorColumns();
 
+// Sets the environment variable name to value for this process and the
+// library it loaded.
+void SetEnvironment(const std::string& name, const std::string& value);
+
 // The device of port n when ORUAPI_COM<n> is not set: the library's default.
 std::string DefaultPortDevice(int port);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interrupt.h"
 #include "os.h"
@@ -32,6 +33,10 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 int StandardErrorColumns() {
   winsize size = {};
   return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
 }
 
 std::string DefaultPortDevice(int port) { return "/dev/ttyS" + std::to_string(port - 1); }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "interrupt.h"
 #include "os.h"
@@ -80,6 +81,12 @@ int StandardErrorColumns() {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
   if (!GetConsoleScreenBufferInfo(handle, &info)) return 0;
   return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+// _putenv_s changes the C runtime's copy and the process's environment, which
+// the library reads.
+void SetEnvironment(const std::string& name, const std::string& value) {
+  _putenv_s(name.c_str(), value.c_str());
 }
 
 std::string DefaultPortDevice(int port) { return "\\\\.\\COM" + std::to_string(port); }

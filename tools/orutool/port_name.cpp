@@ -31,7 +31,7 @@ bool PortNameFromEnvironment(int port) {
 bool IsSimulated(std::string_view device) { return device.starts_with("sim:"); }
 
 void NamePortDevice(int port, const std::string& device, const std::string& origin) {
-  setenv(PortVariable(port).c_str(), device.c_str(), 1);
+  SetEnvironment(PortVariable(port), device);
   Origins()[port] = {device, origin};
 }
 
