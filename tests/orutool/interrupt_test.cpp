@@ -62,6 +62,9 @@ TEST_F(OrutoolTest, CtrlCFinishesThePageUnderWayAndPowersOff) {
 // A closed terminal (SIGHUP) is caught as Ctrl-C and SIGTERM are: the flag
 // rises and the process lives on to power the part off.
 TEST(Interrupts, HangUpIsCaughtLikeTheOthers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no signals to raise: Ctrl-C comes through the console";
+#endif
   for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
     ClearInterrupt();
     CatchInterrupts();
