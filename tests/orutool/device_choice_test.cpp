@@ -12,6 +12,7 @@
 #include <string>
 
 #include "orutool_fixture.h"
+#include "os.h"
 
 namespace orutool::testing {
 namespace {
@@ -103,7 +104,8 @@ TEST_F(DeviceChoiceTest, TheDefaultDeviceIsNamedBeforeUse) {
   std::ostringstream err;
   Console console{in, out, err, false, false, [] { return std::uint64_t{0}; }};
   EXPECT_EQ(ChooseDevice({1, "", false}, console, false), 1);
-  EXPECT_EQ(err.str(), "orutool: using /dev/ttyS0 (port 1; -d PATH names another device)\n");
+  EXPECT_EQ(err.str(), "orutool: using " + DefaultPortDevice(1) +
+                           " (port 1; -d PATH names another device)\n");  // /dev/ttyS0, \\.\COM1
   err.str("");
   ChooseDevice({1, "", false}, console, true);
   EXPECT_EQ(err.str(), "") << "quiet";
