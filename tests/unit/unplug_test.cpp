@@ -121,25 +121,24 @@ TEST_P(UnplugTest, ExportsFailOrGiveNeutralValuesAndPowerOffStillCloses) {
     EXPECT_EQ(I2cReadWord(0xA0, 0), -1);
     EXPECT_EQ(I2cWriteWord(0xA0, 0, 0x1234), 0);
 
-    // Microwire reads have no failure signal: they give the data line as a
-    // failed port reads it, high.
-    EXPECT_EQ(MwRead(0, buffer.data(), 8), 8);
-    EXPECT_EQ(buffer, Bytes(8, 0xFF));
-    EXPECT_EQ(MwReadByte(0), 0xFF);
-    EXPECT_EQ(MwReadWord(0), 0xFFFF);
+    // Microwire reads see the data line as a failed port reads it, high:
+    // none of it is the device's, so none is reported.
+    EXPECT_EQ(MwRead(0, buffer.data(), 8), 0);
+    EXPECT_EQ(MwReadByte(0), -1);
+    EXPECT_EQ(MwReadWord(0), -1);
     // Writes count only what the device showed ready: nothing.
     EXPECT_EQ(MwWrite(0, data.data(), 8), 0);
     EXPECT_EQ(MwWriteByte(0, 0x12), 0);
     EXPECT_EQ(MwWriteWord(0, 0x1234), 0);
 
-    // The protect-register exports read nothing back and return 1;
-    // MwSecRead gives the 7-bit field as ones, times 2.
+    // The protect-register exports read nothing back, but their
+    // instructions went nowhere: 0, and MwSecRead leaves out as it was.
     std::int32_t out = -1;
-    EXPECT_EQ(MwSecRead(&out), 1);
-    EXPECT_EQ(out, 0x7F * 2);
-    EXPECT_EQ(MwSecWrite(0x40), 1);
-    EXPECT_EQ(MwSecClear(), 1);
-    EXPECT_EQ(MwSecProtect(), 1);
+    EXPECT_EQ(MwSecRead(&out), 0);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(MwSecWrite(0x40), 0);
+    EXPECT_EQ(MwSecClear(), 0);
+    EXPECT_EQ(MwSecProtect(), 0);
 
     // The link is still open: power-ons refuse.
     EXPECT_EQ(I2cPowerOn(kPort), 0);
