@@ -30,6 +30,7 @@ namespace {
 using testing::EchoingFarEnd;
 using testing::FakeModem;
 using testing::Pty;
+using testing::ScopedComPort;
 using testing::ScopedFakeModem;
 using testing::ScopedPlatform;
 using testing::VirtualClock;
@@ -59,19 +60,14 @@ class UnplugTest : public ::testing::TestWithParam<UnplugCase> {
     State() = DriverState{.commPort = State().commPort};
     baseline = OpenDescriptors();
   }
-  void TearDown() override {
-    CloseLink();
-    setenv(Variable().c_str(), "/nonexistent/oruapi-test-COM13", 1);
-  }
-
-  static std::string Variable() { return "ORUAPI_COM" + std::to_string(kPort); }
+  void TearDown() override { CloseLink(); }
 
   // Plugs an adapter in: a new pty with a far end that echoes the probe,
   // named by ORUAPI_COM<kPort>.
   void PlugIn() {
     pty.emplace();
     ASSERT_FALSE(pty->path.empty()) << "no pseudo-terminal";
-    setenv(Variable().c_str(), pty->path.c_str(), 1);
+    named.Point(pty->path);
   }
 
   // Powers on through the far end, in real time (the echo comes from a
@@ -86,12 +82,12 @@ class UnplugTest : public ::testing::TestWithParam<UnplugCase> {
   // Unplugs it: the modem calls fail and the far end goes away.
   void Unplug() {
     modem.failErrno = GetParam().error;
-    close(pty->master);
-    pty->master = -1;
+    pty->CloseMaster();
   }
 
   int baseline = 0;        // descriptors before the test's own
   std::optional<Pty> pty;  // the adapter's port and far end
+  ScopedComPort named{kPort, "/nonexistent/oruapi-unplugged"};  // ORUAPI_COM<kPort>
   FakeModem modem;         // the adapter's modem lines
 };
 
@@ -193,7 +189,7 @@ class FailedCallTest : public ::testing::TestWithParam<ChannelCallCase> {};
 TEST_P(FailedCallTest, MarksThePortFailedUntilItIsClosed) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty()) << "no pseudo-terminal";
-  setenv("ORUAPI_COM14", pty.path.c_str(), 1);
+  ScopedComPort named(14, pty.path);
   CommPort port;
   port.portNumber = 14;
   port.baudRate = 19200;
@@ -205,8 +201,7 @@ TEST_P(FailedCallTest, MarksThePortFailedUntilItIsClosed) {
   EXPECT_FALSE(port.Failed()) << "a read that gets nothing is a silent programmer";
 
   modem.failErrno = EIO;
-  close(pty.master);  // the far end is gone: writes fail
-  pty.master = -1;
+  pty.CloseMaster();  // the far end is gone: writes fail
   EXPECT_FALSE(GetParam().call(port));
   EXPECT_TRUE(port.Failed());
   modem.failErrno = 0;
@@ -215,7 +210,6 @@ TEST_P(FailedCallTest, MarksThePortFailedUntilItIsClosed) {
 
   port.Close();
   EXPECT_FALSE(port.Failed());
-  setenv("ORUAPI_COM14", "/nonexistent/oruapi-test-COM14", 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
