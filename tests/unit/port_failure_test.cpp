@@ -3,7 +3,11 @@
 // reads as every line off, and nothing it reads may count as an answer of
 // the programmer's or the part's.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +175,59 @@ INSTANTIATE_TEST_SUITE_P(Exports, ExportOnVanishingPortTest,
                                             },
                                             0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- A part whose image cannot be saved ---------------------------------------
+
+// An image file that exists with erased contents and cannot be replaced:
+// the save's temporary file cannot be made where a folder stands.
+class UnsaveableImageTest : public PortFailureTest {
+ protected:
+  UnsaveableImageTest()
+      : folder_(std::filesystem::path(::testing::TempDir()) /
+                ("oruapi-unsaveable-" + std::to_string(getpid()))),
+        image(folder_ / "chip.bin") {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(image, std::ios::binary) << std::string(128, '\xFF');
+    std::filesystem::create_directory(image.string() + ".tmp" + std::to_string(getpid()));
+  }
+  ~UnsaveableImageTest() override { std::filesystem::remove_all(folder_); }
+
+  std::string Contents() const {
+    std::ifstream file(image, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::filesystem::path folder_;
+
+ protected:
+  std::filesystem::path image;  // the part's image file
+};
+
+// The write cycle ends after the frame's stop: the power-off is the first
+// call to see the port fail.
+TEST_F(UnsaveableImageTest, I2cCycleThatCannotBeSavedFailsThePowerOff) {
+  SimPort com1(1, "24c01,image=" + image.string());
+  I2cSetup(0, 0, 0, 0);
+  ASSERT_EQ(I2cPowerOn(1), 1);
+  EXPECT_EQ(I2cWriteByte(0xA0, 0x10, 0x5A), 1) << "acknowledged before its cycle";
+  EXPECT_EQ(I2cPowerOff(), 0);
+  EXPECT_EQ(Contents(), std::string(128, '\xFF'));
+}
+
+// The ready poll waits through the programming cycle: the write reports the
+// word unwritten.
+TEST_F(UnsaveableImageTest, MicrowireCycleThatCannotBeSavedFailsTheWrite) {
+  SimPort com1(1, "93c46,image=" + image.string());
+  MwSetup(6, 0, 0, 0);
+  ASSERT_EQ(MwPowerOn(1), 1);
+  EXPECT_EQ(MwWriteWord(0x10, 0x1234), 0);
+  EXPECT_EQ(MwReadWord(0x10), -1) << "the port stays failed until the link closes";
+  EXPECT_EQ(MwPowerOff(), 0);
+  EXPECT_EQ(Contents(), std::string(128, '\xFF'));
+  EXPECT_EQ(MwPowerOn(1), 1) << "a new link starts on a sound port";
+}
 
 // --- Power-on through a port that vanishes on the way -----------------------
 
