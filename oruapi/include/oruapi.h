@@ -18,8 +18,7 @@
  *  - Results: 1 for success and 0 for failure (probe, power, protect
  *    register); block transfers return the number of bytes moved, 0 when
  *    refused; single-value reads return the value or -1. Failures are
- *    reported by results only: nothing is logged or shown, no file is
- *    touched.
+ *    reported by results only: nothing is logged or shown.
  *  - A port that fails while the link is open (a line call or a command
  *    write the driver refuses, as when a USB adapter is unplugged) stays
  *    failed until the link is closed: what its lines read is then no
@@ -30,14 +29,20 @@
  *    and blocks the caller until done. While it waits for the programmer it
  *    lets the host's pending GLib events run (Qt and GTK windows stay
  *    responsive); an export called meanwhile, from such a handler or from
- *    another thread, is refused at once with its failure result and sends
- *    nothing.
+ *    another thread, is refused at once: it sends nothing and returns its
+ *    failure result, and a setup export stores nothing.
  *  - No exception ever leaves an export.
  *
  * Ports: port n is the device named by the environment variable
  * ORUAPI_COM<n> (a path such as /dev/ttyUSB0, or "sim:<part>[,key=value...]"
- * for the simulated programmer), else /dev/ttyS<n-1>. The port is opened for
+ * for the simulated programmer), else /dev/ttyS<n-1>; the variable is read at
+ * every open of the port, and no other is read. The port is opened for
  * exclusive use.
+ *
+ * Files: the library opens no file but the port. The simulated programmer
+ * reads and writes the files its line names (image=, trace=), and prints one
+ * line on standard error ("oruapi: sim: ...") when its line is malformed;
+ * nothing else is written anywhere.
  */
 #ifndef ORUAPI_H
 #define ORUAPI_H
@@ -77,7 +82,10 @@ ORUAPI_API int32_t OruCheck(int32_t port);
  * bit 0 is replaced by the direction and higher bits are dropped, so 0xA0,
  * 0xA1 and 0x1A0 name the same device. Memory addresses go out as one byte
  * (bits 7..0), or as two, high byte first, after I2cSetup with wordAddress
- * set (24c32 and larger); higher bits are dropped. A 16-bit value lies in
+ * set (24c32 and larger); higher bits are dropped. On 24c04 to 24c16 the
+ * memory address bits above the first 8 travel as block-select bits 3..1 of
+ * the device address: I2cRead(0xA6, 0x00, ...) reads from 0x300 of a 24c16,
+ * and I2cRead(0xA0, 0x300, ...) reads from 0x000. A 16-bit value lies in
  * memory low byte first. Transfers never sleep and never wait for the
  * memory's internal write cycle: after a write, wait (5 ms for a 24xx)
  * before the next transfer, or a busy part does not acknowledge it. The
