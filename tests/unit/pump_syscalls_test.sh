@@ -8,7 +8,8 @@ command -v strace >/dev/null || { echo "strace is not installed"; exit 77; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-strace -o "$log" "$program"
+# LeakSanitizer, in a sanitized build, cannot run under ptrace.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -o "$log" "$program"
 status=$?
 if [ "$status" -eq 77 ]; then echo "GLib is loaded into the program: nothing to show"; exit 77; fi
 if ! grep -q 'pump passes begin' "$log"; then
