@@ -41,10 +41,12 @@ std::int32_t TextToWrite(const QLineEdit& edit, Buffer& buffer) {
 }
 
 // Shows in edit the bytes a read of `asked` bytes returned, up to the first
-// zero byte: nothing when the read was refused.
+// zero byte: nothing when the read was refused. The box shows the text from
+// its start, as an edit box does when its text is set.
 void ShowRead(QLineEdit& edit, const Buffer& buffer, std::int32_t returned, std::int32_t asked) {
   const auto shown = static_cast<std::size_t>(std::clamp(returned, 0, asked));
   edit.setText(TextUpToZero(std::span(buffer).first(shown)));
+  edit.setCursorPosition(0);
 }
 
 std::int32_t ExtPowerFlag(const QCheckBox& box) { return box.isChecked() ? 1 : 0; }

@@ -80,7 +80,10 @@ void TForm1::LoadForm() {
       {Button5, &TForm1::Button5Click}, {Button6, &TForm1::Button6Click},
       {Button7, &TForm1::Button7Click}, {Button8, &TForm1::Button8Click},
   };
-  for (const auto& [button, handler] : clicks)
+  for (const auto& click : clicks) {
+    QPushButton* const button = click.first;
+    const auto handler = click.second;
     connect(button, &QPushButton::clicked, this,
             [this, button, handler] { (this->*handler)(button); });
+  }
 }

@@ -6,9 +6,11 @@ packages=(
   g++ cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev  # orutool's command line
-  clang libclang-rt-14-dev  # the fuzz target (libFuzzer and the sanitizers)
+  clang libclang-rt-14-dev  # the Clang build, the fuzz target (libFuzzer and the sanitizers)
   sigrok-cli  # decodes the simulated programmer's traces in a test
+  strace  # shows that an idle message pump makes no system call
   qt6-base-dev fonts-ipafont-gothic  # the test panel; its window's Japanese font
+  libxcb1-dev  # the panel asks whether an X server answers before Qt does
   xvfb openbox xdotool x11-utils imagemagick  # the panel's test in a real X window
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # the Windows build
   googletest  # GoogleTest's sources, built for MinGW

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds oruapi and runs every test: once in a
-# plain build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# plain build with GCC, once with Clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer (so the tree builds warning-free with both),
 # then the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +15,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORUAPI_SANITIZE=ON -DORUAPI_BUILD_BENCH=OFF
+echo "== build with Clang and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORUAPI_SANITIZE=ON -DORUAPI_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -59,10 +59,16 @@ class Part {
   // change of the signal.
   void Trace(int index, bool level, std::uint64_t nowUs);
 
+  // The part could not keep what a completed cycle programmed (its image
+  // file could not be saved): the programmer's open port fails from here
+  // until it is closed, so no host sees the cycle as done.
+  void StorageFailed() { storageFailed_ = true; }
+
  private:
   friend class Programmer;
   VcdTrace* trace_ = nullptr;  // the programmer's trace; null when not tracing
   int traceBase_ = 0;          // trace handle of this part's signal 0
+  bool storageFailed_ = false;  // a save failed; taken by the programmer's next open port
 };
 
 }  // namespace oru::sim

@@ -7,7 +7,7 @@
 namespace oru::sim {
 namespace {
 
-std::unique_ptr<Part> MakeEmptySocket(std::string_view, const PartOptions&) {
+std::unique_ptr<Part> MakeEmptySocket(std::string_view, const PartOptions&, std::string&) {
   return std::make_unique<EmptySocket>();
 }
 
@@ -40,6 +40,14 @@ const PartKind kPartKinds[] = {
 };
 
 }  // namespace
+
+void BadOption(const PartOption& option, std::string& problem) {
+  problem = "bad value for " + option.key + ": '" + option.value + "'";
+}
+
+void UnusableImage(const std::string& path, std::size_t bytes, std::string& problem) {
+  problem = "image '" + path + "' is unreadable or not " + std::to_string(bytes) + " bytes";
+}
 
 const PartKind* FindPartKind(std::string_view name) {
   for (const PartKind& kind : kPartKinds)

@@ -28,12 +28,20 @@ struct PartKind {
   std::span<const std::string_view> keys;  // keys of its own the config line may give
   // Builds the part named `name` from its options (each key at most once, in
   // the order given); nullptr when a value is malformed or unusable (the
-  // port then fails to open).
-  std::unique_ptr<Part> (*make)(std::string_view name, const PartOptions& options);
+  // port then fails to open), and problem then names it ("bad value for
+  // addr: '9'").
+  std::unique_ptr<Part> (*make)(std::string_view name, const PartOptions& options,
+                                std::string& problem);
 };
 
 // The kind called name exactly; nullptr when there is none.
 const PartKind* FindPartKind(std::string_view name);
+
+// problem := "bad value for <key>: '<value>'" for a part's option.
+void BadOption(const PartOption& option, std::string& problem);
+
+// problem := why an image= file cannot be used for a part of `bytes` bytes.
+void UnusableImage(const std::string& path, std::size_t bytes, std::string& problem);
 
 // The empty socket, "none": nothing drives the returning data line, so it
 // follows the master's data level (a pulled-up line nobody pulls down).

@@ -54,13 +54,16 @@ Programmer::Programmer(std::unique_ptr<Part> part, Faults faults,
 
 Programmer::~Programmer() = default;
 
-std::unique_ptr<Programmer> Programmer::Create(const SimConfig& config) {
-  std::unique_ptr<Part> part = config.part->make(config.part->name, config.partOptions);
+std::unique_ptr<Programmer> Programmer::Create(const SimConfig& config, std::string& problem) {
+  std::unique_ptr<Part> part = config.part->make(config.part->name, config.partOptions, problem);
   if (!part) return nullptr;
   std::unique_ptr<VcdTrace> trace;
   if (!config.trace.empty()) {
     trace = VcdTrace::Create(config.trace);
-    if (!trace) return nullptr;
+    if (!trace) {
+      problem = "cannot write the trace '" + config.trace + "'";
+      return nullptr;
+    }
   }
   return std::make_unique<Programmer>(std::move(part), config.faults, std::move(trace));
 }
@@ -105,7 +108,7 @@ bool Programmer::SetDtr(bool on) {
   if (Unplugged()) return false;
   SetDtrLine(on, now);
   if (Observing()) SampleInputs(now);
-  return true;
+  return !Failing();
 }
 
 bool Programmer::SetRts(bool on) {
@@ -113,13 +116,14 @@ bool Programmer::SetRts(bool on) {
   if (Unplugged()) return false;
   SetRtsLine(on, now);
   if (Observing()) SampleInputs(now);
-  return true;
+  return !Failing();
 }
 
 unsigned Programmer::ModemStatus() {
   const std::uint64_t now = BeginOperation(observed.counts.modemStatus);
   if (Unplugged()) return kModemFailed;
   SampleInputs(now);
+  if (Failing()) return kModemFailed;
   return (cts_ ? kModemCts : 0u) | (dsr_ ? kModemDsr : 0u);
 }
 
@@ -145,13 +149,14 @@ int Programmer::ReadByte(std::uint32_t timeoutMs) {
     platform.SleepMs(static_cast<std::uint32_t>((wakeUs - now + 999) / 1000));
     now = platform.NowUs();
     Advance(now);
+    if (Failing()) return -1;
   }
 }
 
 int Programmer::Write(const std::uint8_t* data, int count) {
   const std::uint64_t now = BeginOperation(observed.counts.write);
   if (Unplugged() || data == nullptr || count <= 0) return 0;
-  observed.writes.push_back({now, {data, data + count}});
+  if (logWrites) observed.writes.push_back({now, {data, data + count}});
   for (int i = 0; i < count; ++i) {
     toDeviceFreeUs_ = std::max(toDeviceFreeUs_, now) + frameUs_;
     if (!heard_) continue;
@@ -200,6 +205,14 @@ bool Programmer::Unplugged() {
     } else {
       --faults.vanishAfter;
     }
+  }
+  return Failing();
+}
+
+bool Programmer::Failing() {
+  if (open_ && part_->storageFailed_) {
+    part_->storageFailed_ = false;
+    vanished_ = true;
   }
   return vanished_;
 }
@@ -311,13 +324,15 @@ Registry registry;
 
 }  // namespace
 
-std::shared_ptr<Programmer> Attach(std::string_view config) {
+std::shared_ptr<Programmer> Attach(std::string_view config, std::string* problem) {
   const std::lock_guard lock(registry.mutex);
   if (const auto found = registry.programmers.find(config); found != registry.programmers.end())
     return found->second;
-  const std::optional<SimConfig> parsed = ParseSimConfig(config);
-  if (!parsed) return nullptr;
-  std::shared_ptr<Programmer> programmer = Programmer::Create(*parsed);
+  std::string why;
+  const std::optional<SimConfig> parsed = ParseSimConfig(config, why);
+  std::shared_ptr<Programmer> programmer;
+  if (parsed) programmer = Programmer::Create(*parsed, why);
+  if (!programmer && problem != nullptr) *problem = why;
   if (programmer) registry.programmers.emplace(std::string(config), programmer);
   return programmer;
 }

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -110,8 +111,8 @@ class Programmer {
   Programmer& operator=(const Programmer&) = delete;
 
   // Built from a parsed config; nullptr when the part or the trace file
-  // cannot be made.
-  static std::unique_ptr<Programmer> Create(const SimConfig& config);
+  // cannot be made, and problem says why.
+  static std::unique_ptr<Programmer> Create(const SimConfig& config, std::string& problem);
 
   // The port's side (sim_serial.h), the SerialDevice operations.
   bool Open(const SerialSettings& settings);  // false when held or already open
@@ -130,14 +131,16 @@ class Programmer {
   void Update();
 
   bool IsOpen() const { return open_; }
-  // The open port has vanished (Faults::vanishAfter ran out): every call on
-  // it fails until it is closed.
+  // The open port has vanished (Faults::vanishAfter ran out, or the part
+  // could not save a completed cycle): every call on it fails until it is
+  // closed.
   bool Vanished() const { return vanished_; }
   const Pins& pins() const { return pins_; }  // as of the last operation or Update
   Part& part() { return *part_; }
 
-  Faults faults;          // switch at any time; each fault acts at its next use
-  Observations observed;  // for tests
+  Faults faults;           // switch at any time; each fault acts at its next use
+  Observations observed;   // for tests
+  bool logWrites = false;  // set to fill observed.writes (off: nothing grows)
 
  private:
   enum class Command : std::uint8_t { kProbe, kAssert, kRelease, kModeA, kModeE, kAuxOn, kAuxOff };
@@ -169,6 +172,9 @@ class Programmer {
   // Counts one port operation against Faults::vanishAfter; true when the
   // port has vanished and the operation fails.
   bool Unplugged();
+  // True when the open port fails: it has vanished, or the part has just
+  // failed to keep a cycle (which makes it vanish).
+  bool Failing();
   // Whether anything records line changes (else SampleInputs is skipped
   // after the operations that do not read them).
   bool Observing() const { return trace_ != nullptr || observed.logEvents; }
@@ -194,8 +200,8 @@ class Programmer {
 
 // The registry: the programmer of a config line, made on first use and kept
 // until ResetAll; nullptr when the line is malformed or its part or trace
-// cannot be made.
-std::shared_ptr<Programmer> Attach(std::string_view config);
+// cannot be made, and then *problem (when given) says what is wrong.
+std::shared_ptr<Programmer> Attach(std::string_view config, std::string* problem = nullptr);
 
 // The programmer of a config line if one was made; else nullptr.
 std::shared_ptr<Programmer> Find(std::string_view config);

@@ -58,31 +58,37 @@ const ProgrammerKey kProgrammerKeys[] = {
 
 }  // namespace
 
-std::optional<SimConfig> ParseSimConfig(std::string_view text) {
+std::optional<SimConfig> ParseSimConfig(std::string_view text, std::string& problem) {
+  const auto wrong = [&problem](std::string what, std::string_view word) {
+    problem = std::move(what) + " '" + std::string(word) + "'";
+    return std::nullopt;
+  };
   const std::vector<std::string_view> fields = SplitFields(text);
   SimConfig config;
   config.part = FindPartKind(fields.front());
-  if (config.part == nullptr) return std::nullopt;
+  if (config.part == nullptr) return wrong("unknown part", fields.front());
 
   std::vector<std::string_view> seen;
   for (std::size_t i = 1; i < fields.size(); ++i) {
     const std::size_t equals = fields[i].find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
+    if (equals == std::string_view::npos) return wrong("no key=value in", fields[i]);
     const std::string_view key = fields[i].substr(0, equals);
     const std::string_view value = fields[i].substr(equals + 1);
-    if (value.empty() || std::find(seen.begin(), seen.end(), key) != seen.end())
-      return std::nullopt;
+    if (value.empty()) return wrong("no value for", key);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+      return wrong("key given twice:", key);
     seen.push_back(key);
 
     const auto own = std::find_if(std::begin(kProgrammerKeys), std::end(kProgrammerKeys),
                                   [&](const ProgrammerKey& k) { return k.key == key; });
     if (own != std::end(kProgrammerKeys)) {
-      if (!own->apply(value, config)) return std::nullopt;
+      if (!own->apply(value, config))
+        return wrong("bad value for " + std::string(key) + ":", value);
     } else if (std::find(config.part->keys.begin(), config.part->keys.end(), key) !=
                config.part->keys.end()) {
       config.partOptions.push_back({std::string(key), std::string(value)});
     } else {
-      return std::nullopt;
+      return wrong("unknown key", key);
     }
   }
   return config;

@@ -57,7 +57,14 @@ struct SimConfig {
 };
 
 // The config of text; nullopt when it is malformed, names an unknown part or
-// key, gives a key twice or a value out of its set.
-std::optional<SimConfig> ParseSimConfig(std::string_view text);
+// key, gives a key twice or a value out of its set, and then problem names
+// the word that is wrong ("unknown key 'bogus'").
+std::optional<SimConfig> ParseSimConfig(std::string_view text, std::string& problem);
+
+// The same, for a caller that needs no reason.
+inline std::optional<SimConfig> ParseSimConfig(std::string_view text) {
+  std::string problem;
+  return ParseSimConfig(text, problem);
+}
 
 }  // namespace oru::sim

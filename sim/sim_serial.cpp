@@ -1,5 +1,7 @@
 #include "sim/sim_serial.h"
 
+#include <cstdio>
+
 #include "sim/programmer.h"
 
 namespace oru::sim {
@@ -32,8 +34,14 @@ std::unique_ptr<SerialDevice> OpenSimulatedPort(std::string config,
                                                 const SerialSettings& settings) {
   std::shared_ptr<Programmer> programmer;
   try {
-    programmer = Attach(config);
-    if (!programmer || !programmer->Open(settings)) return nullptr;
+    std::string problem;
+    programmer = Attach(config, &problem);
+    if (!programmer) {
+      // The line is the user's own: say which word to fix, on one line.
+      std::fprintf(stderr, "oruapi: sim: %s\n", problem.c_str());
+      return nullptr;
+    }
+    if (!programmer->Open(settings)) return nullptr;
     return std::make_unique<SimulatedPort>(programmer, settings);
   } catch (...) {  // out of memory: the port does not open
     if (programmer) programmer->Close();

@@ -176,11 +176,13 @@ std::string Harness::FollowWrites(const Call& call, const Before& before, const 
     const I2cMap map(*part.i2c, part.pins, before.state);
     if (!map.Matches()) {
       ledger_.AnythingGoes();
-    } else if (IsWrite(call.op) && out.result > 0 && map.Addressed(call.a)) {
+    } else if (IsWrite(call.op) && (out.result > 0 || vanished) && map.Addressed(call.a)) {
       // Acknowledged bytes are programmed after the stop; a frame cut off
-      // by a vanishing port has none, and a later port close may give one.
+      // by a vanishing port has none (and reports 0), and a later port close
+      // may give one to whatever was acknowledged.
       const std::uint32_t start = map.Start(call.a, call.b);
-      for (std::int32_t i = 0; i < out.result; ++i) {
+      const auto sent = static_cast<std::int32_t>(out.sent.size());
+      for (std::int32_t i = 0; i < (vanished ? sent : out.result); ++i) {
         const std::uint32_t cell = map.WriteCell(start, i);
         const std::uint8_t value = out.sent[static_cast<std::size_t>(i)];
         if (vanished) {

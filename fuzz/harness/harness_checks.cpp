@@ -132,9 +132,11 @@ std::string CheckRange(const Call& call, const Before& before, const Outcome& ou
 
 // The buffers were touched only where the result says, and writes' data
 // and MwSecRead's out only as documented.
-std::string CheckBuffers(const Call& call, const Outcome& out, bool pumpThrew) {
+// cutShort: the host's handler threw or the port failed under the export,
+// which may then have stored part of what it read before it gave up.
+std::string CheckBuffers(const Call& call, const Outcome& out, bool cutShort) {
   if (out.dataChanged) return "the export wrote into the data it was given";
-  if (out.buffer && !(pumpThrew && out.result == 0)) {
+  if (out.buffer && !(cutShort && out.result == 0)) {
     const auto stored = static_cast<std::size_t>(std::max(out.result, 0));
     for (std::size_t i = stored; i < out.bufferSize; ++i)
       if (out.buffer[i] != Canary(i))
@@ -225,7 +227,7 @@ std::string Harness::CheckExport(const Call& call, const Before& before, const O
     else if (!BufferUntouched(out))
       wrong = "touched the buffer where it must refuse";
   }
-  if (wrong.empty()) wrong = CheckBuffers(call, out, pumpThrew_);
+  if (wrong.empty()) wrong = CheckBuffers(call, out, pumpThrew_ || State().commPort->Failed());
   if (wrong.empty()) wrong = CheckState(call, before, out, refused);
   if (wrong.empty() && !refused && !before.throwArmed) wrong = CheckExact(call, before, out);
   return wrong;
@@ -234,13 +236,22 @@ std::string Harness::CheckExport(const Call& call, const Before& before, const O
 std::string Harness::CheckExact(const Call& call, const Before& before, const Outcome& out) {
   const std::int32_t r = out.result;
   const DriverState& s = before.state;
-  // Whatever the part does: a read has no failure signal, and the protect
-  // register exports return 1 once past their tests.
-  if (call.op == Op::kMwRead && r != MwFull(s, out.count))
-    return "MwRead returned " + Said(r) + ", not the full " + Said(MwFull(s, out.count));
-  if ((call.op == Op::kMwReadByte || call.op == Op::kMwReadWord) && r == -1)
-    return "a Microwire read with a link returned -1";
-  if (IsMwSec(call.op) && r != 1) return "a protect-register export past its tests returned 0";
+  // Whatever the part does, a read gives its full count and the protect
+  // register exports return 1 once past their tests; through a port that
+  // failed under them they report failure instead.
+  const bool portFailed = State().commPort->Failed();
+  const std::int32_t mwReadResult = portFailed ? 0 : MwFull(s, out.count);
+  if (call.op == Op::kMwRead && r != mwReadResult)
+    return "MwRead returned " + Said(r) + ", not " + Said(mwReadResult);
+  if ((call.op == Op::kMwReadByte || call.op == Op::kMwReadWord) && (r == -1) != portFailed)
+    return "a Microwire read with a link returned " + Said(r) +
+           (portFailed ? " through a failed port" : "");
+  if (IsMwSec(call.op) && r != (portFailed ? 0 : 1))
+    return "a protect-register export past its tests returned " + Said(r) +
+           (portFailed ? " through a failed port" : "");
+  if (portFailed && r != FailureResult(call.op) && !IsPowerOff(call.op) &&
+      call.op != Op::kOruCheck && !(IsMwTransfer(call.op) && IsWrite(call.op)))
+    return "returned " + Said(r) + " through a failed port";
   // A port that vanished confirms nothing: its status line reads as off.
   if (IsPowerOn(call.op) && r == 1 && rig_.main().Vanished())
     return "power-on reported a powered link through a port that vanished";

@@ -68,6 +68,8 @@ Rig::Rig(const PartChoice& part, std::uint64_t stepUs)
   main_ = sim::Attach(part.Config());
   held_ = sim::Attach(part.Config() + ",held=1");
   empty_ = sim::Attach("none");
+  for (auto* programmer : {main_.get(), held_.get(), empty_.get()})
+    if (programmer != nullptr) programmer->logWrites = true;
   if (!main_ || !held_ || !empty_) std::abort();  // a part name of the table above is wrong
 }
 

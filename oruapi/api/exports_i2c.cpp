@@ -4,6 +4,7 @@
 #include "api/power.h"
 #include "i2c/i2c_frames.h"
 #include "i2c/i2c_power.h"
+#include "link/link.h"
 #include "oruapi.h"
 
 using namespace oru;
@@ -17,6 +18,13 @@ bool BadBlock(const void* buffer, std::int32_t count) {
 }
 
 bool Linked() { return State().linkOpen != 0; }
+
+// A transfer's result, or failed when the port failed under it: what it read
+// is no device's, and a frame whose stop may never have gone out programs
+// nothing.
+std::int32_t Checked(std::int32_t result, std::int32_t failed) {
+  return PortFailed() ? failed : result;
+}
 
 }  // namespace
 
@@ -43,7 +51,7 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cRead(int32_t device, int32_t memory
                                                   int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!Linked() || BadBlock(buffer, count)) return 0;
-    return I2cReadFrame(device, memory, buffer, count);
+    return Checked(I2cReadFrame(device, memory, buffer, count), 0);
   });
 }
 
@@ -51,7 +59,7 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cWrite(int32_t device, int32_t memor
                                                    const uint8_t* data, int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!Linked() || BadBlock(data, count)) return 0;
-    return I2cWriteFrame(device, memory, data, count);
+    return Checked(I2cWriteFrame(device, memory, data, count), 0);
   });
 }
 
@@ -60,7 +68,7 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cReadByte(int32_t device, int32_t me
     if (!Linked()) return -1;
     std::uint8_t byte = 0;
     if (I2cReadFrame(device, memory, &byte, 1) == 0) return -1;
-    return static_cast<int32_t>(byte);
+    return Checked(byte, -1);
   });
 }
 
@@ -69,7 +77,7 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cReadWord(int32_t device, int32_t me
     if (!Linked()) return -1;
     std::uint8_t bytes[2] = {};
     if (I2cReadFrame(device, memory, bytes, 2) == 0) return -1;
-    return static_cast<int32_t>(bytes[0] | (bytes[1] << 8));  // low byte first
+    return Checked(bytes[0] | (bytes[1] << 8), -1);  // low byte first
   });
 }
 
@@ -78,7 +86,7 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cWriteByte(int32_t device, int32_t m
   return RunExport<int32_t>(0, [=] {
     if (!Linked()) return 0;
     const std::uint8_t byte = static_cast<std::uint8_t>(value);
-    return I2cWriteFrame(device, memory, &byte, 1);
+    return Checked(I2cWriteFrame(device, memory, &byte, 1), 0);
   });
 }
 
@@ -88,6 +96,6 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL I2cWriteWord(int32_t device, int32_t m
     if (!Linked()) return 0;
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value),
                                    static_cast<std::uint8_t>(value >> 8)};  // low byte first
-    return I2cWriteFrame(device, memory, bytes, 2);
+    return Checked(I2cWriteFrame(device, memory, bytes, 2), 0);
   });
 }

@@ -4,6 +4,7 @@
 #include "api/driver_state.h"
 #include "api/export_call.h"
 #include "api/power.h"
+#include "link/link.h"
 #include "microwire/mw_frame.h"
 #include "microwire/mw_power.h"
 #include "microwire/mw_transfer.h"
@@ -32,11 +33,12 @@ ValueBytes BytesOf(std::int32_t value) {
 }
 
 // MwReadByte / MwReadWord: count bytes at address into a value filled from
-// its least significant byte; -1 when refused or nothing was read.
+// its least significant byte; -1 when refused, nothing was read or the port
+// failed under the read (its data line then reads high, not the device's).
 std::int32_t ReadValue(std::int32_t address, std::int32_t count) {
   if (!TransferAllowed()) return -1;
   std::uint8_t bytes[2] = {0, 0};
-  if (MwReadBlock(address, bytes, count) == 0) return -1;
+  if (MwReadBlock(address, bytes, count) == 0 || PortFailed()) return -1;
   return bytes[0] | bytes[1] << 8;
 }
 
@@ -71,7 +73,8 @@ extern "C" ORUAPI_API int32_t ORUAPI_CALL MwPowerOff(void) {
 extern "C" ORUAPI_API int32_t ORUAPI_CALL MwRead(int32_t address, uint8_t* buffer, int32_t count) {
   return RunExport<int32_t>(0, [=] {
     if (!TransferAllowed() || MissingBuffer(buffer, count)) return 0;
-    return MwReadBlock(address, buffer, count);
+    const std::int32_t read = MwReadBlock(address, buffer, count);
+    return PortFailed() ? 0 : read;  // a failed port's bytes are no device's
   });
 }
 

@@ -27,7 +27,9 @@ std::int32_t PowerOffExport(bool (*powerOffSteps)()) {
   try {
     CommPort& port = *State().commPort;
     if (!port.IsOpen()) port.Open();
-    ok = powerOffSteps();
+    // Steps run through a port that failed (an adapter unplugged) were not
+    // confirmed by the programmer, whatever the status line read.
+    ok = powerOffSteps() && !PortFailed();
   } catch (...) {
     ok = false;
   }

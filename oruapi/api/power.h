@@ -13,7 +13,8 @@ std::int32_t PowerOnExport(std::int32_t port, bool (*powerOnSteps)());
 
 // A power-off export: opens the port again when it is closed (no probe),
 // runs the bus's power-off steps and always closes the link, also when
-// something inside throws. 1 when the steps succeeded, else 0.
+// something inside throws. 1 when the steps succeeded on a port that did
+// not fail under them, else 0.
 std::int32_t PowerOffExport(bool (*powerOffSteps)());
 
 }  // namespace oru

@@ -18,23 +18,34 @@
  *  - Results: 1 for success and 0 for failure (probe, power, protect
  *    register); block transfers return the number of bytes moved, 0 when
  *    refused; single-value reads return the value or -1. Failures are
- *    reported by results only: nothing is logged or shown, no file is
- *    touched.
+ *    reported by results only: nothing is logged or shown.
+ *  - A port that fails while the link is open (a line call or a command
+ *    write the driver refuses, as when a USB adapter is unplugged) stays
+ *    failed until the link is closed: what its lines read is then no
+ *    answer of the programmer's, so every export that used it gives its
+ *    failure result (each says which) instead of data or a success it
+ *    cannot vouch for. A power-off still closes the link.
  *  - One export at a time. The library has no threads or locks of its own
  *    and blocks the caller until done. While it waits for the programmer it
  *    lets the host's pending GLib events run (Qt and GTK windows stay
  *    responsive; on Windows: up to 64 waiting messages of the calling
  *    thread's queue, translated and dispatched, a quit request left for the
  *    host's loop); an export called meanwhile, from such a handler or from
- *    another thread, is refused at once with its failure result and sends
- *    nothing.
+ *    another thread, is refused at once: it sends nothing and returns its
+ *    failure result, and a setup export stores nothing.
  *  - No exception ever leaves an export.
  *
  * Ports: port n is the device named by the environment variable
  * ORUAPI_COM<n> (a path such as /dev/ttyUSB0, or "sim:<part>[,key=value...]"
  * for the simulated programmer), else /dev/ttyS<n-1>; on Windows
- * ORUAPI_COM<n> (a device path or "sim:...") else \\.\COM<n>. The port is
+ * ORUAPI_COM<n> (a device path or "sim:...") else \\.\COM<n>. The variable
+ * is read at every open of the port, and no other is read. The port is
  * opened for exclusive use.
+ *
+ * Files: the library opens no file but the port. The simulated programmer
+ * reads and writes the files its line names (image=, trace=), and prints one
+ * line on standard error ("oruapi: sim: ...") when its line is malformed;
+ * nothing else is written anywhere.
  */
 #ifndef ORUAPI_H
 #define ORUAPI_H
@@ -92,7 +103,10 @@ ORUAPI_API int32_t ORUAPI_CALL OruCheck(int32_t port);
  * bit 0 is replaced by the direction and higher bits are dropped, so 0xA0,
  * 0xA1 and 0x1A0 name the same device. Memory addresses go out as one byte
  * (bits 7..0), or as two, high byte first, after I2cSetup with wordAddress
- * set (24c32 and larger); higher bits are dropped. A 16-bit value lies in
+ * set (24c32 and larger); higher bits are dropped. On 24c04 to 24c16 the
+ * memory address bits above the first 8 travel as block-select bits 3..1 of
+ * the device address: I2cRead(0xA6, 0x00, ...) reads from 0x300 of a 24c16,
+ * and I2cRead(0xA0, 0x300, ...) reads from 0x000. A 16-bit value lies in
  * memory low byte first. Transfers never sleep and never wait for the
  * memory's internal write cycle: after a write, wait (5 ms for a 24xx)
  * before the next transfer, or a busy part does not acknowledge it. The
@@ -130,7 +144,8 @@ ORUAPI_API void ORUAPI_CALL I2cSetup(int32_t wordAddress, int32_t externalPower,
  * Returns 1 when the link is open and powered; 0 when a link (of either
  * family) is already open (left untouched, nothing sent), when the port
  * does not open or the programmer does not answer the probe, or when the
- * programmer did not confirm the select (the link is then closed again).
+ * programmer did not confirm the select or the port failed during the
+ * power-on (the link is then closed again).
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cPowerOn(int32_t port);
 
@@ -140,8 +155,8 @@ ORUAPI_API int32_t ORUAPI_CALL I2cPowerOn(int32_t port);
  * open: a closed port is opened again first (the port of the last link,
  * COM1 before any), without a probe.
  * Returns 1 when the programmer showed DSR on, else 0 (also when the port
- * cannot be opened: then nothing is sent and the call takes 500 ms). The
- * link is closed in every case.
+ * failed during the call, and when it cannot be opened: then nothing is
+ * sent and the call takes 500 ms). The link is closed in every case.
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cPowerOff(void);
 
@@ -153,7 +168,8 @@ ORUAPI_API int32_t ORUAPI_CALL I2cPowerOff(void);
  * stored). 0, with buffer untouched, when a byte of the address frame or
  * the read address was not acknowledged (a stop ends the frame), without a
  * link, for a negative count, or for a NULL buffer with a positive count
- * (the last three send nothing).
+ * (the last three send nothing). 0 when the port failed during the call;
+ * buffer may then hold bytes that are not the memory's.
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cRead(int32_t device, int32_t memory, uint8_t* buffer,
                                        int32_t count);
@@ -166,21 +182,23 @@ ORUAPI_API int32_t ORUAPI_CALL I2cRead(int32_t device, int32_t memory, uint8_t* 
  * address was not acknowledged (the first data byte still goes out before
  * the stop), for a count of 0 (address and stop only), and, sending
  * nothing, without a link, for a negative count, or for NULL data with a
- * positive count.
+ * positive count. 0 when the port failed during the call: the frame's stop,
+ * which starts the write cycle, may never have gone out.
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cWrite(int32_t device, int32_t memory, const uint8_t* data,
                                         int32_t count);
 
 /*
  * The byte at memory address, 0..255 (a byte 0xFF is 255, never -1).
- * -1 without a link (nothing sent), or when the address or the read address
- * was not acknowledged.
+ * -1 without a link (nothing sent), when the address or the read address
+ * was not acknowledged, or when the port failed during the call.
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cReadByte(int32_t device, int32_t memory);
 
 /*
  * Writes the low byte of value at memory address. Returns 1 when it was
- * acknowledged, else 0; 0 without a link, sending nothing.
+ * acknowledged, else 0; 0 when the port failed during the call; 0 without a
+ * link, sending nothing.
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cWriteByte(int32_t device, int32_t memory, int32_t value);
 
@@ -193,7 +211,7 @@ ORUAPI_API int32_t ORUAPI_CALL I2cReadWord(int32_t device, int32_t memory);
 /*
  * Writes the low 16 bits of value at memory address in one frame, bits 0..7
  * first, then bits 8..15. Returns the number of bytes acknowledged, 0 to 2;
- * 0 without a link, sending nothing.
+ * 0 when the port failed during the call; 0 without a link, sending nothing.
  */
 ORUAPI_API int32_t ORUAPI_CALL I2cWriteWord(int32_t device, int32_t memory, int32_t value);
 
@@ -249,8 +267,8 @@ ORUAPI_API void ORUAPI_CALL MwSetup(int32_t addressBits, int32_t byteOrg, int32_
  * Returns 1 when the link is open and the programmer confirmed both the
  * select and the release; 0 when a link (of either family) is already open
  * (left untouched), when the port does not open or the programmer does not
- * answer the probe, or when the select or release went unconfirmed (the
- * link is then closed again).
+ * answer the probe, or when the select or release went unconfirmed or the
+ * port failed during the power-on (the link is then closed again).
  */
 ORUAPI_API int32_t ORUAPI_CALL MwPowerOn(int32_t port);
 
@@ -258,8 +276,8 @@ ORUAPI_API int32_t ORUAPI_CALL MwPowerOn(int32_t port);
  * Releases the device, sends the probe byte five times 100 ms apart and
  * closes the link. Runs whether or not a link is open: a closed port is
  * opened again first (the port of the last link, COM1 before any).
- * Returns 1 when the programmer confirmed the release, else 0. The link is
- * closed in every case.
+ * Returns 1 when the programmer confirmed the release, else 0 (also when
+ * the port failed during the call). The link is closed in every case.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwPowerOff(void);
 
@@ -269,7 +287,8 @@ ORUAPI_API int32_t ORUAPI_CALL MwPowerOff(void);
  * the data line shows.
  * Returns the bytes read (count, or count rounded down to even in 16-bit
  * organisation); 0, touching nothing, without a link, for a count of 0 or
- * less, or for a NULL buffer with a positive count.
+ * less, or for a NULL buffer with a positive count. 0 when the port failed
+ * during the call; buffer may then hold bytes that are not the device's.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwRead(int32_t address, uint8_t* buffer, int32_t count);
 
@@ -278,29 +297,32 @@ ORUAPI_API int32_t ORUAPI_CALL MwRead(int32_t address, uint8_t* buffer, int32_t 
  * a WRITE instruction and a ready poll of at most 3 seconds, stopping at the
  * first unit that does not show ready, then write disable (also after a
  * stop, and also for a count of 0 or less).
- * Returns the bytes written, counting only the units that showed ready; 0
- * without a link or for a NULL data with a positive count (nothing sent).
+ * Returns the bytes written, counting only the units that showed ready (a
+ * failed port shows none); 0 without a link or for a NULL data with a
+ * positive count (nothing sent).
  */
 ORUAPI_API int32_t ORUAPI_CALL MwWrite(int32_t address, const uint8_t* data, int32_t count);
 
 /*
  * 8-bit organisation: the byte at address, 0..255. 16-bit organisation:
- * always -1 with nothing sent (one byte is no whole word). -1 without a link.
+ * always -1 with nothing sent (one byte is no whole word). -1 without a
+ * link, and when the port failed during the call.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwReadByte(int32_t address);
 
 /*
  * 8-bit organisation: writes the low byte of value at address; returns 1,
- * or 0 when the device did not show ready. 16-bit organisation: writes
- * nothing (still sends write enable and disable) and returns 0. Without a
- * link: 0, nothing sent.
+ * or 0 when the device did not show ready (a failed port shows none).
+ * 16-bit organisation: writes nothing (still sends write enable and
+ * disable) and returns 0. Without a link: 0, nothing sent.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwWriteByte(int32_t address, int32_t value);
 
 /*
  * 16-bit organisation: the word that holds byte address, 0..65535.
  * 8-bit organisation: the byte at address in bits 0..7 and the byte at
- * address + 1 in bits 8..15. -1 without a link.
+ * address + 1 in bits 8..15. -1 without a link, and when the port failed
+ * during the call.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwReadWord(int32_t address);
 
@@ -308,8 +330,8 @@ ORUAPI_API int32_t ORUAPI_CALL MwReadWord(int32_t address);
  * 16-bit organisation: writes the low 16 bits of value as the word that
  * holds byte address; returns 2, or 0 when the device did not show ready.
  * 8-bit organisation: the low byte at address and the next byte at
- * address + 1; returns 2, 1 or 0 by how many showed ready. Without a link:
- * 0, nothing sent.
+ * address + 1; returns 2, 1 or 0 by how many showed ready (a failed port
+ * shows none). Without a link: 0, nothing sent.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwWriteWord(int32_t address, int32_t value);
 
@@ -322,30 +344,36 @@ ORUAPI_API int32_t ORUAPI_CALL MwWriteWord(int32_t address, int32_t value);
  * enable, switches the auxiliary output (PRE) on and waits 300 ms, sends
  * its own instructions, switches PRE off (300 ms) and sends write disable,
  * and returns 1 whatever the device did: nothing is read back to check it.
+ * It returns 0 when the port failed during the call: its instructions may
+ * not have reached the device.
  * Addresses are byte addresses in both organisations; the register holds a
  * word address (byte address / 2).
  */
 
 /*
  * Reads the register into *out as a byte address (the word address read,
- * times 2, in 0..65535). Returns 1; 0 when refused or when out is NULL, and
- * *out is then left untouched.
+ * times 2, in 0..65535). Returns 1; 0 when refused, when out is NULL or
+ * when the port failed during the call, and *out is then left untouched.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwSecRead(int32_t* out);
 
 /*
  * Clears the register, then writes address into it: memory from the word
  * that holds byte address (its low 16 bits) upward is protected. Returns 1,
- * or 0 when refused.
+ * or 0 when refused or when the port failed during the call.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwSecWrite(int32_t address);
 
-/* Clears the register: no memory is protected. Returns 1, or 0 when refused. */
+/*
+ * Clears the register: no memory is protected. Returns 1, or 0 when refused
+ * or when the port failed during the call.
+ */
 ORUAPI_API int32_t ORUAPI_CALL MwSecClear(void);
 
 /*
  * Locks the register for good: the device refuses every later change of
- * it, across power cycles. Cannot be undone. Returns 1, or 0 when refused.
+ * it, across power cycles. Cannot be undone. Returns 1, or 0 when refused
+ * or when the port failed during the call.
  */
 ORUAPI_API int32_t ORUAPI_CALL MwSecProtect(void);
 

@@ -2,9 +2,18 @@
 // through GLib's main context. The library links neither; it looks for a
 // GLib the process has already loaded and runs that context's pending
 // events, so the host's window stays responsive during the library's waits.
+//
+// The look-up walks the loaded objects in memory (dl_iterate_phdr) and makes
+// no system call, so a pass in a process without GLib costs nothing but the
+// walk; only once GLib is there is it opened, by the exact name it was
+// loaded under, which the loader answers from its own list.
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <string>
+#include <string_view>
 
 #include "platform/system_platform.h"
 
@@ -28,9 +37,25 @@ struct GlibEntryPoints {
 
 GlibEntryPoints glib;
 
+// GLib's soname: the file name it is loaded under.
+constexpr std::string_view kGlibName = "libglib-2.0.so.0";
+
+// dl_iterate_phdr callback: copies the name GLib's object was loaded under
+// into *found (a std::string) and stops the walk.
+int MatchGlib(dl_phdr_info* info, size_t, void* found) {
+  const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+  const std::size_t slash = name.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (file != kGlibName) return 0;
+  static_cast<std::string*>(found)->assign(name);
+  return 1;
+}
+
 bool FindLoadedGlib() {
   if (glib.iteration != nullptr) return true;
-  void* handle = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  std::string loadedName;  // stays empty, allocating nothing, while GLib is not loaded
+  if (dl_iterate_phdr(MatchGlib, &loadedName) == 0) return false;
+  void* handle = dlopen(loadedName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
   if (handle == nullptr) return false;
   GlibEntryPoints found;
   found.threadDefault = reinterpret_cast<GetContextFn>(

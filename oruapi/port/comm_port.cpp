@@ -14,10 +14,13 @@ bool CommPort::Open() noexcept {
   return IsOpen();
 }
 
-// Destroying the device purges both directions once, then closes.
+// Purges both directions once, then destroys the device, which closes.
 bool CommPort::Close() noexcept {
   failed_ = false;
-  device_.reset();
+  if (device_) {
+    device_->Purge();
+    device_.reset();
+  }
   return true;
 }
 

@@ -11,11 +11,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "port/os_serial.h"
 
@@ -34,15 +36,35 @@ constexpr Speed kSpeeds[] = {
     {9600, B9600},   {19200, B19200},   {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400}};
 
+// The control flags that hand a modem line to the driver: hardware flow
+// control drives RTS (or DTR) itself and holds output while CTS (or DSR) is
+// off. Those lines are the bus here, so these are always cleared.
+constexpr tcflag_t kDriverOwnedLines = CRTSCTS
+#ifdef CDTRDSR
+                                       | CDTRDSR
+#endif
+#ifdef CCTS_OFLOW
+                                       | CCTS_OFLOW
+#endif
+#ifdef CRTS_IFLOW
+                                       | CRTS_IFLOW
+#endif
+    ;
+
+// How often a write looks whether its bytes have left: a fifth of a
+// character time at 19200 baud.
+constexpr auto kDrainPoll = std::chrono::microseconds(100);
+
 // Applies 8 data bits, no parity, one stop bit at baudRate, raw input and
-// output, and reads that return at once (VMIN = VTIME = 0). Flow control
-// (CRTSCTS, IXON, IXOFF, IXANY), HUPCL and every other setting stay as found,
-// and so does the speed when baudRate is not in kSpeeds.
+// output, reads that return at once (VMIN = VTIME = 0), and no hardware flow
+// control (kDriverOwnedLines). Software flow control (IXON, IXOFF, IXANY),
+// HUPCL and every other setting stay as found, and so does the speed when
+// baudRate is not in kSpeeds.
 // The results are not looked at: a driver that refuses keeps its settings.
 void ApplyFrame(int fd, std::uint32_t baudRate) {
   termios tio{};
   if (tcgetattr(fd, &tio) != 0) return;
-  tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+  tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | kDriverOwnedLines);
   tio.c_cflag |= CS8 | CLOCAL | CREAD;
   tio.c_iflag &= ~(BRKINT | ISTRIP | PARMRK | INLCR | IGNCR | ICRNL);
   tio.c_oflag &= ~OPOST;
@@ -82,11 +104,10 @@ class PosixSerial final : public SerialDevice {
   PosixSerial(int fd, std::uint32_t timeoutMs)
       : fd_(fd), timeout_(std::chrono::milliseconds(timeoutMs)) {}
 
-  // Releases exclusive use, purges both directions and closes (which drops
-  // the flock).
+  // Releases exclusive use and closes (which drops the flock). The channel
+  // has purged already: closing purges nothing more.
   ~PosixSerial() override {
     ioctl(fd_, TIOCNXCL);
-    tcflush(fd_, TCIOFLUSH);
     close(fd_);
   }
 
@@ -122,8 +143,11 @@ class PosixSerial final : public SerialDevice {
     return -1;
   }
 
-  // Writes without blocking, then waits for room for the rest until the
-  // time-out has passed in total. Returns the count written.
+  // Writes without blocking, waits for room for the rest, then waits until
+  // the bytes have left the driver's output queue, all within the time-out
+  // in total. Returns the count that has left: write() returns once bytes
+  // are queued, and a purge (a close) right after would discard a command
+  // reported written.
   int Write(const std::uint8_t* data, int count) override {
     if (data == nullptr || count <= 0) return 0;
     const auto deadline = Clock::now() + timeout_;
@@ -133,14 +157,14 @@ class PosixSerial final : public SerialDevice {
           write(fd_, data + written, static_cast<size_t>(count - written));
       if (n > 0) {
         written += static_cast<int>(n);
-        if (written == count) return written;
+        if (written == count) return written - Unsent(written, deadline);
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
         return written;
       }
       if (Clock::now() >= deadline || !WaitFor(fd_, POLLOUT, deadline))
-        return written;
+        return written - Unsent(written, deadline);
     }
   }
 
@@ -148,6 +172,18 @@ class PosixSerial final : public SerialDevice {
   // One TIOCMBIS or TIOCMBIC of the given TIOCM_ line bit.
   bool SetLine(int line, bool on) {
     return ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+  }
+
+  // Waits until the output queue is empty (TIOCOUTQ) or deadline passes.
+  // Returns how many of the last `written` bytes are still queued; 0 when a
+  // driver cannot tell.
+  int Unsent(int written, Clock::time_point deadline) {
+    for (;;) {
+      int queued = 0;
+      if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
+      if (Clock::now() >= deadline) return std::min(queued, written);
+      std::this_thread::sleep_for(kDrainPoll);
+    }
   }
 
   // One read of one byte, repeated only when a signal interrupted it.

@@ -43,11 +43,9 @@ class Win32Serial final : public SerialDevice {
  public:
   explicit Win32Serial(HANDLE handle) : handle_(handle) {}
 
-  // Purges both directions once and closes the handle.
-  ~Win32Serial() override {
-    PurgeComm(handle_, kPurgeAll);
-    CloseHandle(handle_);
-  }
+  // Closes the handle. The channel has purged already: closing purges
+  // nothing more.
+  ~Win32Serial() override { CloseHandle(handle_); }
 
   // The handle has one owner.
   Win32Serial(const Win32Serial&) = delete;

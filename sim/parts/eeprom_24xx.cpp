@@ -55,7 +55,8 @@ Eeprom24xx::~Eeprom24xx() {
   if (cycleRunning_ && faults.cyclesLeft != 0) Program();
 }
 
-std::unique_ptr<Part> Eeprom24xx::Make(std::string_view name, const PartOptions& options) {
+std::unique_ptr<Part> Eeprom24xx::Make(std::string_view name, const PartOptions& options,
+                                       std::string& problem) {
   const Eeprom24xxGeometry* geometry = nullptr;
   for (const Eeprom24xxGeometry& g : kGeometries)
     if (g.name == name) geometry = &g;
@@ -81,13 +82,19 @@ std::unique_ptr<Part> Eeprom24xx::Make(std::string_view name, const PartOptions&
     } else {
       ok = false;
     }
-    if (!ok) return nullptr;
+    if (!ok) {
+      BadOption(option, problem);
+      return nullptr;
+    }
   }
 
   auto part = std::make_unique<Eeprom24xx>(*geometry, static_cast<std::uint8_t>(pins), image);
   if (!image.empty()) {
     const ImageLoad load = LoadImage(image, part->memory_);
-    if (load == ImageLoad::kUnusable) return nullptr;
+    if (load == ImageLoad::kUnusable) {
+      UnusableImage(image, part->memory_.size(), problem);
+      return nullptr;
+    }
     part->imageOnDisk_ = load == ImageLoad::kLoaded;
   }
   part->faults.absent = absent != 0;
@@ -274,8 +281,12 @@ void Eeprom24xx::Program() {
     cell = static_cast<std::uint8_t>(byte);
   }
   ClearLatch(programming_);
-  if (!imagePath_.empty() && (changed || !imageOnDisk_))
-    imageOnDisk_ = SaveImage(imagePath_, memory_) || imageOnDisk_;
+  if (imagePath_.empty() || (!changed && imageOnDisk_)) return;
+  if (SaveImage(imagePath_, memory_)) {
+    imageOnDisk_ = true;
+  } else {
+    StorageFailed();  // the file keeps its last good image
+  }
 }
 
 void Eeprom24xx::ClearLatch(PageLatch& latch) const {

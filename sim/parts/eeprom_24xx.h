@@ -74,7 +74,8 @@ class Eeprom24xx final : public Part {
 
   // The part of a config row: nullptr when a value is malformed or the
   // image file is unusable.
-  static std::unique_ptr<Part> Make(std::string_view name, const PartOptions& options);
+  static std::unique_ptr<Part> Make(std::string_view name, const PartOptions& options,
+                                    std::string& problem);
 
   void Drive(const Pins& pins, std::uint64_t nowUs) override;
   bool DataIn(std::uint64_t nowUs) override;

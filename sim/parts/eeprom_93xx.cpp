@@ -49,7 +49,8 @@ std::optional<std::int64_t> ParseCount(std::string_view text) {
 
 }  // namespace
 
-std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& options) {
+std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& options,
+                                     std::string& problem) {
   const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
                                  [name](const Kind& k) { return k.name == name; });
   if (kind == std::end(kKinds)) return nullptr;
@@ -64,21 +65,32 @@ std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& o
         geometry.addressBits = kind->addressBits16 + 1;
         geometry.dataBits = 8;
       } else if (option.value != "16") {
+        BadOption(option, problem);
         return nullptr;
       }
     } else if (option.key == "busy") {
       const auto cycles = ParseCount(option.value);
-      if (!cycles) return nullptr;
+      if (!cycles) {
+        BadOption(option, problem);
+        return nullptr;
+      }
       faults.cyclesBeforeStuck = *cycles;
     } else if (option.key == "absent") {
-      if (option.value != "0" && option.value != "1") return nullptr;
+      if (option.value != "0" && option.value != "1") {
+        BadOption(option, problem);
+        return nullptr;
+      }
       faults.absent = option.value == "1";
     } else {
+      problem = "unknown key '" + option.key + "'";
       return nullptr;
     }
   }
   std::vector<std::uint8_t> contents(Eeprom93xx::ImageSize(geometry), 0xFF);  // a fresh part
-  if (!imagePath.empty() && LoadImage(imagePath, contents) == ImageLoad::kUnusable) return nullptr;
+  if (!imagePath.empty() && LoadImage(imagePath, contents) == ImageLoad::kUnusable) {
+    UnusableImage(imagePath, contents.size(), problem);
+    return nullptr;
+  }
   return std::make_unique<Eeprom93xx>(geometry, faults, imagePath, contents);
 }
 
@@ -391,7 +403,10 @@ std::vector<std::uint8_t> Eeprom93xx::Image() const {
 void Eeprom93xx::Save() {
   std::vector<std::uint8_t> image = Image();
   if (image == saved_) return;
-  if (!imagePath_.empty() && !SaveImage(imagePath_, image)) return;  // tried again next cycle
+  if (!imagePath_.empty() && !SaveImage(imagePath_, image)) {
+    StorageFailed();  // the file keeps its last good image; tried again next cycle
+    return;
+  }
   saved_ = std::move(image);
 }
 

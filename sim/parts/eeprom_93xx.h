@@ -68,7 +68,8 @@ inline constexpr std::string_view kEeprom93sKeys[] = {"image", "busy", "absent"}
 
 // Builds the part called name (one of the names above); nullptr for a
 // malformed value or an unusable image.
-std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& options);
+std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& options,
+                                     std::string& problem);
 
 // One kind in one organisation.
 struct Eeprom93xxGeometry {

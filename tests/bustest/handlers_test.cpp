@@ -274,6 +274,9 @@ void HandlersTest::readShows_data() {
   QTest::newRow("Microwire, a zero among the 16")
       << Bus::kMicrowire << true << QByteArray("0123456789\0bcdefXY", 18)
       << QStringLiteral("0123456789");
+  QTest::newRow("Microwire, all 16 wider than the box")
+      << Bus::kMicrowire << true << QByteArray("WWWWWWWWWWWWWWWWXY")
+      << QStringLiteral("WWWWWWWWWWWWWWWW");
   QTest::newRow("Microwire, a zero first") << Bus::kMicrowire << true
                                            << QByteArray(
                                                   "\0"
@@ -284,7 +287,8 @@ void HandlersTest::readShows_data() {
       << Bus::kMicrowire << false << QByteArray("0123456789abcdef") << QString();
 }
 
-// Edit1 shows the bytes the read returned up to the first zero byte; a read
+// Edit1 shows the bytes the read returned up to the first zero byte, from
+// its start (the cursor at 0, so the first character is in view); a read
 // refused for want of a link leaves it empty.
 void HandlersTest::readShows() {
   QFETCH(Bus, bus);
@@ -302,6 +306,10 @@ void HandlersTest::readShows() {
            QString::fromLatin1(bus == Bus::kI2c ? "I2cRead(160,0,*,8)" : "MwRead(0,*,16)"));
   QCOMPARE(calls[0].result, link ? (bus == Bus::kI2c ? 8 : 16) : 0);
   QCOMPARE(form_->Edit1->text(), shown);
+  QCOMPARE(form_->Edit1->cursorPosition(), 0);
+  // Where the cursor is drawn: at the left edge when the text starts there.
+  const QRect cursor = form_->Edit1->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  QVERIFY2(cursor.left() < form_->Edit1->width() / 4, "the box is scrolled to the end");
   if (link) PowerOff(bus);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,28 @@ TEST_F(OrutoolTest, MicrowireWritesOnlyTheWordsThatDiffer) {
     if (selection.starts_with("0101")) writes.push_back(selection.substr(0, 10));
   EXPECT_EQ(writes, (std::vector<std::string>{"0101001000", "0101100000"}));
 }
+
+// A simulated part whose image file cannot be saved does not let the write
+// look done: the tool reports the failure and the file keeps what it held.
+class UnsaveableImage : public OrutoolTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnsaveableImage, WriteFailsAndTheFileKeepsItsLastGoodImage) {
+  const std::string part = GetParam();
+  const std::string image = Path("chip.bin");
+  const std::string erased(128, '\xFF');
+  WriteFile(image, erased);
+  oru::testing::SimPort port(1, part + ",image=" + image);
+  // The save's temporary file cannot be made where a folder stands.
+  std::filesystem::create_directory(image + ".tmp" + std::to_string(getpid()));
+
+  const std::vector<std::uint8_t> data = RandomBytes(128, 9);
+  const ToolResult result = Run({"write", "-p", part, "-"}, std::string(data.begin(), data.end()));
+  EXPECT_EQ(result.code, 1) << result.err;
+  EXPECT_EQ(result.err.find("verified"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(image), erased);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, UnsaveableImage, ::testing::Values("24c01", "93c46"));
 
 TEST_F(OrutoolTest, PartialHexFileChangesOnlyTheBytesItGives) {
   oru::testing::SimPort port(1, "24c02");

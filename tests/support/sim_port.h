@@ -14,13 +14,15 @@
 
 namespace oru::testing {
 
-// Points ORUAPI_COM<port> at sim:<config> and attaches its programmer; at
-// the end closes the link and points the port nowhere again. Two ports with
-// the same config line share one programmer.
+// Points ORUAPI_COM<port> at sim:<config> and attaches its programmer, with
+// its writes logged for the test; at the end closes the link and points the
+// port nowhere again. Two ports with the same config line share one
+// programmer.
 class SimPort {
  public:
   explicit SimPort(int port, const std::string& config = "none")
       : port_(port), programmer_(sim::Attach(config)) {
+    if (programmer_) programmer_->logWrites = true;
     setenv(Variable().c_str(), ("sim:" + config).c_str(), 1);
   }
   ~SimPort() {

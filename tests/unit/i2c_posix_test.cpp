@@ -21,6 +21,7 @@ namespace {
 using testing::EchoingFarEnd;
 using testing::FakeModem;
 using testing::Pty;
+using testing::ScopedComPort;
 using testing::ScopedFakeModem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -30,17 +31,12 @@ class I2cPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(pty.path.empty()) << "no pseudo-terminal";
-    variable = "ORUAPI_COM" + std::to_string(kPort);
-    setenv(variable.c_str(), pty.path.c_str(), 1);
     State() = DriverState{.commPort = State().commPort};
   }
-  void TearDown() override {
-    CloseLink();
-    setenv(variable.c_str(), "/nonexistent/oruapi-test-COM11", 1);
-  }
+  void TearDown() override { CloseLink(); }
 
-  Pty pty;               // the port and its far end
-  std::string variable;  // ORUAPI_COM<kPort>
+  Pty pty;                               // the port and its far end
+  ScopedComPort named{kPort, pty.path};  // ORUAPI_COM<kPort> names it
 };
 
 TEST_F(I2cPosixTest, PowerTransfersAndPowerOffOverThePty) {

@@ -3,8 +3,11 @@
 // reads as every line off, and nothing it reads may count as an answer of
 // the programmer's or the part's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +93,140 @@ TEST_F(PortFailureTest, SingleValueWritesThroughAVanishedPortReportNothing) {
   EXPECT_EQ(MwWriteByte(6, 0x56), 0);
   const auto memory = static_cast<const sim::Eeprom93xx&>(com1.programmer().part()).memory();
   EXPECT_EQ(Bytes(memory.begin() + 4, memory.begin() + 7), Bytes(3, 0xFF));
+}
+
+// --- Reads and protect-register calls through a port that vanishes ----------
+
+// An export whose result once said nothing about the port: run with a link
+// open, it must give its failure result when the port goes under it.
+struct FailedCallCase {
+  const char* name;
+  const char* config;                       // the simulated programmer's line
+  void (*setup)();                          // options before the power-on
+  std::int64_t answered;                    // port operations answered within the call
+  std::int32_t (*call)(std::int32_t* out);  // the export; out: where it may store
+  std::int32_t failure;                     // its failure result
+};
+
+class ExportOnVanishingPortTest : public PortFailureTest,
+                                  public ::testing::WithParamInterface<FailedCallCase> {};
+
+// A failed port reads the data line as high: a backup read that way was all
+// 0xFF and reported good, and a protect-register call reported done with
+// instructions that never reached the part.
+TEST_P(ExportOnVanishingPortTest, ReportsFailureAndStoresNothingForOut) {
+  const FailedCallCase& c = GetParam();
+  SimPort com1(1, c.config);
+  c.setup();
+  const std::int32_t powered =
+      std::string(c.config).starts_with("24") ? I2cPowerOn(1) : MwPowerOn(1);
+  ASSERT_EQ(powered, 1);
+
+  com1.programmer().faults.vanishAfter = c.answered;
+  std::int32_t out = -7;
+  EXPECT_EQ(c.call(&out), c.failure);
+  EXPECT_TRUE(com1.programmer().Vanished()) << "the port outlived the call";
+  EXPECT_EQ(out, -7) << "out written from a failed port";
+  EXPECT_EQ(State().linkOpen, 1) << "a failed transfer leaves the link to the power-off";
+}
+
+std::int32_t Read8(std::int32_t (*read)(std::int32_t, std::uint8_t*, std::int32_t)) {
+  std::uint8_t buffer[8] = {};
+  return read(0, buffer, 8);
+}
+
+void MwWords() { MwSetup(6, 0, 0, 0); }
+void MwBytes() { MwSetup(6, 1, 0, 0); }
+void MwProtect() { MwSetup(6, 0, 1, 0); }
+void I2cDefaults() { I2cSetup(0, 0, 0, 0); }
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExportOnVanishingPortTest,
+                         ::testing::Values(
+                             // Microwire: one word takes some ninety port operations.
+                             FailedCallCase{"MwReadInTheSecondWord", "93c46", MwWords, 150,
+                                            [](std::int32_t*) { return Read8(MwRead); }, 0},
+                             FailedCallCase{"MwReadInTheLastWord", "93c46", MwWords, 330,
+                                            [](std::int32_t*) { return Read8(MwRead); }, 0},
+                             FailedCallCase{"MwReadWord", "93c46", MwWords, 40,
+                                            [](std::int32_t*) { return MwReadWord(0); }, -1},
+                             FailedCallCase{"MwReadByte", "93c46,org=8", MwBytes, 40,
+                                            [](std::int32_t*) { return MwReadByte(0); }, -1},
+                             FailedCallCase{"MwSecReadInPrRead", "93s46", MwProtect, 70,
+                                            [](std::int32_t* out) { return MwSecRead(out); }, 0},
+                             FailedCallCase{"MwSecWrite", "93s46", MwProtect, 100,
+                                            [](std::int32_t*) { return MwSecWrite(0x40); }, 0},
+                             FailedCallCase{"MwSecClear", "93s46", MwProtect, 60,
+                                            [](std::int32_t*) { return MwSecClear(); }, 0},
+                             FailedCallCase{"MwSecProtectAtEwds", "93s46", MwProtect, 100,
+                                            [](std::int32_t*) { return MwSecProtect(); }, 0},
+                             // I2C: the address phase is acknowledged, the port goes in the data.
+                             FailedCallCase{"I2cReadInTheData", "24c02", I2cDefaults, 150,
+                                            [](std::int32_t*) {
+                                              std::uint8_t buffer[8] = {};
+                                              return I2cRead(0xA0, 0, buffer, 8);
+                                            },
+                                            0},
+                             FailedCallCase{"I2cReadWordInTheData", "24c02", I2cDefaults, 140,
+                                            [](std::int32_t*) { return I2cReadWord(0xA0, 0); }, -1},
+                             FailedCallCase{"I2cWriteBeforeTheStop", "24c02", I2cDefaults, 150,
+                                            [](std::int32_t*) {
+                                              const std::uint8_t data[4] = {1, 2, 3, 4};
+                                              return I2cWrite(0xA0, 0, data, 4);
+                                            },
+                                            0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A part whose image cannot be saved ---------------------------------------
+
+// An image file that exists with erased contents and cannot be replaced:
+// the save's temporary file cannot be made where a folder stands.
+class UnsaveableImageTest : public PortFailureTest {
+ protected:
+  UnsaveableImageTest()
+      : folder_(std::filesystem::path(::testing::TempDir()) /
+                ("oruapi-unsaveable-" + std::to_string(getpid()))),
+        image(folder_ / "chip.bin") {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(image, std::ios::binary) << std::string(128, '\xFF');
+    std::filesystem::create_directory(image.string() + ".tmp" + std::to_string(getpid()));
+  }
+  ~UnsaveableImageTest() override { std::filesystem::remove_all(folder_); }
+
+  std::string Contents() const {
+    std::ifstream file(image, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::filesystem::path folder_;
+
+ protected:
+  std::filesystem::path image;  // the part's image file
+};
+
+// The write cycle ends after the frame's stop: the power-off is the first
+// call to see the port fail.
+TEST_F(UnsaveableImageTest, I2cCycleThatCannotBeSavedFailsThePowerOff) {
+  SimPort com1(1, "24c01,image=" + image.string());
+  I2cSetup(0, 0, 0, 0);
+  ASSERT_EQ(I2cPowerOn(1), 1);
+  EXPECT_EQ(I2cWriteByte(0xA0, 0x10, 0x5A), 1) << "acknowledged before its cycle";
+  EXPECT_EQ(I2cPowerOff(), 0);
+  EXPECT_EQ(Contents(), std::string(128, '\xFF'));
+}
+
+// The ready poll waits through the programming cycle: the write reports the
+// word unwritten.
+TEST_F(UnsaveableImageTest, MicrowireCycleThatCannotBeSavedFailsTheWrite) {
+  SimPort com1(1, "93c46,image=" + image.string());
+  MwSetup(6, 0, 0, 0);
+  ASSERT_EQ(MwPowerOn(1), 1);
+  EXPECT_EQ(MwWriteWord(0x10, 0x1234), 0);
+  EXPECT_EQ(MwReadWord(0x10), -1) << "the port stays failed until the link closes";
+  EXPECT_EQ(MwPowerOff(), 0);
+  EXPECT_EQ(Contents(), std::string(128, '\xFF'));
+  EXPECT_EQ(MwPowerOn(1), 1) << "a new link starts on a sound port";
 }
 
 // --- Power-on through a port that vanishes on the way -----------------------

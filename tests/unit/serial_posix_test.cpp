@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -21,59 +22,30 @@
 #include "port/comm_port.h"
 #include "port/os_serial.h"
 #include "support/pty_far_end.h"
+#include "support/virtual_clock.h"
 #include "unit/fake_modem_ioctl.h"
 
 namespace oru {
 namespace {
 
 using testing::FakeModem;
+using testing::Pty;
+using testing::ScopedComPort;
 using testing::ScopedFakeModem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kPort = 9;  // the COM port number the tests point at the pty
 
-// A pseudo-terminal: the master is the far end of the cable; the test keeps
-// a descriptor of the slave (the port) to set and inspect its settings.
-struct Pty {
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128] = {};
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 &&
-        ptsname_r(master, name, sizeof name) == 0) {
-      path = name;
-      slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    }
-  }
-  ~Pty() {
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  int master = -1;   // the far end
-  int slave = -1;    // the test's own descriptor of the port
-  std::string path;  // the port's device path
-};
-
+// The pty as COM port kPort; the test keeps a descriptor of the port
+// (pty.port) to set and inspect its settings.
 class SerialPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_GE(pty.slave, 0) << "no pseudo-terminal";
-    variable = "ORUAPI_COM" + std::to_string(kPort);
-    if (const char* value = std::getenv(variable.c_str())) previous = value;
-    setenv(variable.c_str(), pty.path.c_str(), 1);
+    ASSERT_GE(pty.OpenPort(), 0) << "no pseudo-terminal";
     port.portNumber = kPort;
     port.baudRate = 19200;
   }
-  void TearDown() override {
-    port.Close();
-    if (previous.empty()) {
-      unsetenv(variable.c_str());
-    } else {
-      setenv(variable.c_str(), previous.c_str(), 1);
-    }
-  }
+  void TearDown() override { port.Close(); }
 
   std::unique_ptr<SerialDevice> OpenDevice() const {
     return OpenOsSerial(pty.path.c_str(), SerialSettings{19200, 3});
@@ -81,7 +53,7 @@ class SerialPosixTest : public ::testing::Test {
 
   termios PortSettings() const {
     termios tio{};
-    EXPECT_EQ(tcgetattr(pty.slave, &tio), 0);
+    EXPECT_EQ(tcgetattr(pty.port, &tio), 0);
     return tio;
   }
 
@@ -92,7 +64,7 @@ class SerialPosixTest : public ::testing::Test {
     cfmakeraw(&tio);
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &tio), 0);
+    ASSERT_EQ(tcsetattr(pty.port, TCSANOW, &tio), 0);
   }
 
   // Sends bytes from the far end and waits until the port can read them, so
@@ -100,7 +72,7 @@ class SerialPosixTest : public ::testing::Test {
   void Arrive(const Bytes& bytes) const {
     ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
-    pollfd p{pty.slave, POLLIN, 0};
+    pollfd p{pty.port, POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 5000), 1) << "bytes never reached the port";
   }
 
@@ -118,10 +90,9 @@ class SerialPosixTest : public ::testing::Test {
     return got;
   }
 
-  Pty pty;               // the port and its far end
-  CommPort port;         // the channel, pointed at the pty by ORUAPI_COM<kPort>
-  std::string variable;  // ORUAPI_COM<kPort>
-  std::string previous;  // its value before the test; empty: unset
+  Pty pty;                               // the port and its far end
+  ScopedComPort named{kPort, pty.path};  // ORUAPI_COM<kPort> names it
+  CommPort port;                         // the channel on COM port kPort
 };
 
 // --- Exclusive use ----------------------------------------------------------
@@ -179,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Openers, ExclusiveOpenTest,
 TEST_F(SerialPosixTest, OpenSetsTtyExclusiveAndCloseClearsIt) {
   int exclusive = -1;
   ASSERT_TRUE(port.Open());
-  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  ASSERT_EQ(ioctl(pty.port, TIOCGEXCL, &exclusive), 0);
   EXPECT_EQ(exclusive, 1);
 
   port.Close();
-  ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+  ASSERT_EQ(ioctl(pty.port, TIOCGEXCL, &exclusive), 0);
   EXPECT_EQ(exclusive, 0);
 }
 
@@ -191,7 +162,7 @@ TEST_F(SerialPosixTest, MissingDeviceFailsToOpen) {
   EXPECT_EQ(OpenOsSerial("/nonexistent/oruapi-no-such-port",
                          SerialSettings{19200, 3}),
             nullptr);
-  setenv(variable.c_str(), "/nonexistent/oruapi-no-such-port", 1);
+  named.Point("/nonexistent/oruapi-no-such-port");
   EXPECT_FALSE(port.Open());
   EXPECT_FALSE(port.IsOpen());
 }
@@ -209,12 +180,15 @@ struct KeptSetting {
 class KeptSettingTest : public SerialPosixTest,
                         public ::testing::WithParamInterface<KeptSetting> {};
 
-// The port starts cooked, 7E2 at 9600 and with blocking reads; after the open
-// it is raw 8N1 at 19200 with reads that return at once, and the setting
-// under test is as it was.
-TEST_P(KeptSettingTest, OpenSetsRaw8N1At19200AndKeepsTheRest) {
+// The port starts cooked, 7E2 at 9600, with blocking reads and hardware flow
+// control; after the open it is raw 8N1 at 19200 with reads that return at
+// once and no hardware flow control (which would give RTS to the driver and
+// hold output while CTS, the bus's data line, is off), and the setting under
+// test is as it was.
+TEST_P(KeptSettingTest, OpenSetsRaw8N1At19200WithoutHardwareFlowAndKeepsTheRest) {
   const KeptSetting& kept = GetParam();
   termios before = PortSettings();
+  before.c_cflag |= CRTSCTS;
   before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB;
   before.c_iflag |= BRKINT | ISTRIP | PARMRK | INLCR | IGNCR | ICRNL;
   before.c_oflag |= OPOST | ONLCR;
@@ -228,7 +202,7 @@ TEST_P(KeptSettingTest, OpenSetsRaw8N1At19200AndKeepsTheRest) {
   } else {
     before.*kept.field &= ~kept.bits;
   }
-  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+  ASSERT_EQ(tcsetattr(pty.port, TCSANOW, &before), 0);
 
   ASSERT_TRUE(port.Open());
   const termios after = PortSettings();
@@ -245,20 +219,18 @@ TEST_P(KeptSettingTest, OpenSetsRaw8N1At19200AndKeepsTheRest) {
   EXPECT_EQ(after.c_cc[VTIME], 0);
   EXPECT_EQ(cfgetispeed(&after), static_cast<speed_t>(B19200));
   EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B19200));
+  EXPECT_EQ(after.c_cflag & CRTSCTS, 0u);
   EXPECT_EQ(after.*kept.field & kept.bits, kept.on ? kept.bits : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, KeptSettingTest,
-    ::testing::Values(
-        KeptSetting{"CrtsctsOn", &termios::c_cflag, CRTSCTS, true},
-        KeptSetting{"CrtsctsOff", &termios::c_cflag, CRTSCTS, false},
-        KeptSetting{"HupclOn", &termios::c_cflag, HUPCL, true},
-        KeptSetting{"HupclOff", &termios::c_cflag, HUPCL, false},
-        KeptSetting{"IxonOn", &termios::c_iflag, IXON, true},
-        KeptSetting{"IxonOff", &termios::c_iflag, IXON, false},
-        KeptSetting{"IxoffIxanyOn", &termios::c_iflag, IXOFF | IXANY, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, KeptSettingTest,
+                         ::testing::Values(KeptSetting{"HupclOn", &termios::c_cflag, HUPCL, true},
+                                           KeptSetting{"HupclOff", &termios::c_cflag, HUPCL, false},
+                                           KeptSetting{"IxonOn", &termios::c_iflag, IXON, true},
+                                           KeptSetting{"IxonOff", &termios::c_iflag, IXON, false},
+                                           KeptSetting{"IxoffIxanyOn", &termios::c_iflag,
+                                                       IXOFF | IXANY, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialPosixTest, OpenSetsTheAskedRateOrKeepsTheSpeedOfAnUnknownOne) {
   struct RateCase {
@@ -270,7 +242,7 @@ TEST_F(SerialPosixTest, OpenSetsTheAskedRateOrKeepsTheSpeedOfAnUnknownOne) {
     termios before = PortSettings();
     cfsetispeed(&before, B4800);
     cfsetospeed(&before, B4800);
-    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcsetattr(pty.port, TCSANOW, &before), 0);
     auto device = OpenOsSerial(pty.path.c_str(), SerialSettings{c.baudRate, 3});
     ASSERT_NE(device, nullptr);
     const termios after = PortSettings();
@@ -323,7 +295,7 @@ TEST_F(SerialPosixTest, BytesReceivedBeforeOpenOrPurgeAreNeverRead) {
 TEST_F(SerialPosixTest, WriteReachesTheFarEndUnchanged) {
   termios tio = PortSettings();
   tio.c_oflag |= OPOST | ONLCR | OCRNL;  // would turn 0x0A and 0x0D around
-  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &tio), 0);
+  ASSERT_EQ(tcsetattr(pty.port, TCSANOW, &tio), 0);
   ASSERT_TRUE(port.Open());
 
   const Bytes sent = {0x78, 0x0A, 0x0D, 0xFF, 0x00,
@@ -331,6 +303,55 @@ TEST_F(SerialPosixTest, WriteReachesTheFarEndUnchanged) {
   EXPECT_EQ(port.Write(sent.data(), static_cast<std::int32_t>(sent.size())),
             static_cast<int>(sent.size()));
   EXPECT_EQ(ReceivedAtMaster(sent.size()), sent);
+}
+
+// A far end that takes each byte only after a long character time, behind a
+// line whose output queue is what it has not taken yet (the fake modem's far
+// end): a purge discards what is still queued, as a serial driver's does.
+class SlowLineTest : public SerialPosixTest {
+ protected:
+  static constexpr auto kByteTime = std::chrono::milliseconds(20);
+
+  void SetUp() override {
+    SerialPosixTest::SetUp();
+    line.farEnd = pty.master;
+  }
+
+  FakeModem line;  // the line's output queue and modem
+  ScopedFakeModem installed{line};
+};
+
+// write() returns once the bytes are queued: the purge of the close right
+// after used to throw away what had not left yet.
+TEST_F(SlowLineTest, WriteReturnsOnceItsBytesHaveLeftSoTheCloseDiscardsNone) {
+  port.timeoutMs = 2000;  // room for the slow far end
+  ASSERT_TRUE(port.Open());
+  testing::FarEnd farEnd(
+      pty.master, [](std::uint8_t) { return Bytes{}; }, kByteTime);
+  line.taken = [&farEnd] { return farEnd.Taken(); };
+  const Bytes sent = {CmdRelease, CmdProbe, CmdProbe};
+  EXPECT_EQ(port.Write(sent.data(), 3), 3);
+  EXPECT_FALSE(port.Failed());
+  port.Close();
+  EXPECT_EQ(farEnd.Stop(), sent);
+}
+
+// The wait is bounded by the write time-out: bytes that have not left by
+// then are not counted, and the port is marked failed.
+TEST_F(SlowLineTest, WriteWhoseBytesNeverLeaveCountsNoneOfThem) {
+  ASSERT_TRUE(port.Open());  // 3 ms time-out; nothing reads the far end
+  const Bytes sent = {CmdProbe, CmdProbe};
+  EXPECT_EQ(port.Write(sent.data(), 2), 0);
+  EXPECT_TRUE(port.Failed());
+}
+
+TEST_F(SerialPosixTest, CloseMakesOnePurgeThenLetsThePortGo) {
+  ASSERT_TRUE(port.Open());
+  FakeModem modem;
+  ScopedFakeModem installed(modem);
+  port.Close();
+  EXPECT_EQ(modem.log, (std::vector<unsigned long>{TCFLSH, TIOCNXCL}));
+  EXPECT_NE(OpenDevice(), nullptr) << "the port is still held";
 }
 
 // --- Modem lines through the fake modem -------------------------------------
@@ -474,6 +495,44 @@ TEST_F(ProbeOverPtyTest, EchoedProbeOpensTheLinkAndOruCheckAnswers) {
   CloseLink();
   EXPECT_EQ(farEnd.Stop(), (Bytes{CmdProbe, CmdProbe}));
 }
+
+// The last byte of a power-off is a probe, written right before the close's
+// purge: it must reach the programmer.
+struct PowerOffCase {
+  const char* name;
+  std::int32_t (*powerOff)();
+  std::int32_t probes;  // the power-on's probe, then the power-off's
+};
+
+class PowerOffOverSlowLineTest : public ProbeOverPtyTest,
+                                 public ::testing::WithParamInterface<PowerOffCase> {};
+
+TEST_P(PowerOffOverSlowLineTest, LastCommandIsNotPurgedAway) {
+  FakeModem line;
+  line.farEnd = pty.master;
+  ScopedFakeModem installed(line);
+  const std::uint32_t timeoutMs = State().commPort->timeoutMs;
+  State().commPort->timeoutMs = 2000;  // room for the slow far end
+  testing::VirtualClock clock;         // the power steps' own waits take no time
+  testing::ScopedPlatform virtualTime(clock);
+  EchoingFarEnd farEnd(pty.master, std::chrono::milliseconds(20));
+  line.taken = [&farEnd] { return farEnd.Taken(); };
+  I2cSetup(0, 0, 0, 0);
+  ASSERT_EQ(I2cPowerOn(kPort), 1);  // the fake status line is off: select confirmed
+  line.dsr = true;                  // the release is confirmed at once
+
+  EXPECT_EQ(GetParam().powerOff(), 1);
+  const Bytes received = farEnd.Stop();
+  State().commPort->timeoutMs = timeoutMs;
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back(), CmdProbe);
+  EXPECT_EQ(std::count(received.begin(), received.end(), CmdProbe), GetParam().probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PowerOffOverSlowLineTest,
+                         ::testing::Values(PowerOffCase{"I2c", I2cPowerOff, 1 + 1},
+                                           PowerOffCase{"Microwire", MwPowerOff, 1 + 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProbeOverPtyTest, UnansweredProbeLeavesThePortClosedAndFree) {
   EXPECT_FALSE(OpenLink());

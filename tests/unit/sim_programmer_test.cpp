@@ -58,11 +58,13 @@ class SimProgrammerTest : public ::testing::Test {
   void SetUp() override { oru::sim::ResetAll(); }
   void TearDown() override { oru::sim::ResetAll(); }
 
-  // Opens config's programmer; fails the test when it does not open.
+  // Opens config's programmer, with its writes logged; fails the test when
+  // it does not open.
   std::unique_ptr<SerialDevice> Open(const std::string& config,
                                      const SerialSettings& settings = kSettings) {
     auto port = oru::sim::OpenSimulatedPort(config, settings);
     EXPECT_NE(port, nullptr) << config;
+    if (port) oru::sim::Find(config)->logWrites = true;
     return port;
   }
 
@@ -117,6 +119,37 @@ TEST_F(SimProgrammerTest, ConfigLines) {
   EXPECT_EQ(config->faults.status, StatusFault::kOn);
   EXPECT_TRUE(config->faults.held);
   EXPECT_TRUE(config->trace.empty());
+}
+
+// The config line is the user's: an open it refuses says, in one line on
+// standard error, which word is wrong.
+TEST_F(SimProgrammerTest, MalformedLineNamesTheWrongWordOnStandardError) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::string folder = ::testing::TempDir();  // no image: not a regular file
+  const Case cases[] = {
+      {"24c02,bogus=1", "unknown key 'bogus'"},
+      {"24c99", "unknown part '24c99'"},
+      {"none,echo=maybe", "bad value for echo: 'maybe'"},
+      {"none,echo=none,echo=late", "key given twice: 'echo'"},
+      {"none,echo", "no key=value in 'echo'"},
+      {"none,echo=", "no value for 'echo'"},
+      {"24c02,addr=9", "bad value for addr: '9'"},
+      {"93c46,org=12", "bad value for org: '12'"},
+      {"93c46,busy=-1", "bad value for busy: '-1'"},
+      {"24c02,image=" + folder, "image '" + folder + "' is unreadable or not 256 bytes"},
+      {"none,trace=/nonexistent/dir/t.vcd", "cannot write the trace '/nonexistent/dir/t.vcd'"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(oru::sim::OpenSimulatedPort(c.text, kSettings), nullptr) << c.text;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "oruapi: sim: " + c.message + "\n");
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(oru::sim::OpenSimulatedPort("none", kSettings), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a good line says nothing";
 }
 
 TEST_F(SimProgrammerTest, UnwritableTraceFailsTheOpen) {
@@ -388,6 +421,18 @@ TEST_F(SimProgrammerTest, PurgeDropsOnlyWhatHasArrived) {
   port->Purge();  // the echo is still on its way
   clock.SleepMs(2);
   EXPECT_EQ(port->ReadByte(), 0x78);
+}
+
+// A long-running client makes thousands of writes: unless a test asks for
+// them, they are counted and not kept.
+TEST_F(SimProgrammerTest, WritesAreKeptOnlyWhenAsked) {
+  auto port = oru::sim::OpenSimulatedPort("none", kSettings);
+  ASSERT_NE(port, nullptr);
+  for (int i = 0; i < 100; ++i) Send(*port, {0x78});
+  const auto& observed = oru::sim::Find("none")->observed;
+  EXPECT_EQ(observed.counts.write, 100u);
+  EXPECT_TRUE(observed.writes.empty());
+  EXPECT_TRUE(observed.events.empty());
 }
 
 TEST_F(SimProgrammerTest, ClosingLosesRepliesOnTheirWay) {

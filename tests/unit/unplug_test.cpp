@@ -30,6 +30,7 @@ namespace {
 using testing::EchoingFarEnd;
 using testing::FakeModem;
 using testing::Pty;
+using testing::ScopedComPort;
 using testing::ScopedFakeModem;
 using testing::ScopedPlatform;
 using testing::VirtualClock;
@@ -59,19 +60,14 @@ class UnplugTest : public ::testing::TestWithParam<UnplugCase> {
     State() = DriverState{.commPort = State().commPort};
     baseline = OpenDescriptors();
   }
-  void TearDown() override {
-    CloseLink();
-    setenv(Variable().c_str(), "/nonexistent/oruapi-test-COM13", 1);
-  }
-
-  static std::string Variable() { return "ORUAPI_COM" + std::to_string(kPort); }
+  void TearDown() override { CloseLink(); }
 
   // Plugs an adapter in: a new pty with a far end that echoes the probe,
   // named by ORUAPI_COM<kPort>.
   void PlugIn() {
     pty.emplace();
     ASSERT_FALSE(pty->path.empty()) << "no pseudo-terminal";
-    setenv(Variable().c_str(), pty->path.c_str(), 1);
+    named.Point(pty->path);
   }
 
   // Powers on through the far end, in real time (the echo comes from a
@@ -86,12 +82,12 @@ class UnplugTest : public ::testing::TestWithParam<UnplugCase> {
   // Unplugs it: the modem calls fail and the far end goes away.
   void Unplug() {
     modem.failErrno = GetParam().error;
-    close(pty->master);
-    pty->master = -1;
+    pty->CloseMaster();
   }
 
   int baseline = 0;        // descriptors before the test's own
   std::optional<Pty> pty;  // the adapter's port and far end
+  ScopedComPort named{kPort, "/nonexistent/oruapi-unplugged"};  // ORUAPI_COM<kPort>
   FakeModem modem;         // the adapter's modem lines
 };
 
@@ -121,25 +117,24 @@ TEST_P(UnplugTest, ExportsFailOrGiveNeutralValuesAndPowerOffStillCloses) {
     EXPECT_EQ(I2cReadWord(0xA0, 0), -1);
     EXPECT_EQ(I2cWriteWord(0xA0, 0, 0x1234), 0);
 
-    // Microwire reads have no failure signal: they give the data line as a
-    // failed port reads it, high.
-    EXPECT_EQ(MwRead(0, buffer.data(), 8), 8);
-    EXPECT_EQ(buffer, Bytes(8, 0xFF));
-    EXPECT_EQ(MwReadByte(0), 0xFF);
-    EXPECT_EQ(MwReadWord(0), 0xFFFF);
+    // Microwire reads see the data line as a failed port reads it, high:
+    // none of it is the device's, so none is reported.
+    EXPECT_EQ(MwRead(0, buffer.data(), 8), 0);
+    EXPECT_EQ(MwReadByte(0), -1);
+    EXPECT_EQ(MwReadWord(0), -1);
     // Writes count only what the device showed ready: nothing.
     EXPECT_EQ(MwWrite(0, data.data(), 8), 0);
     EXPECT_EQ(MwWriteByte(0, 0x12), 0);
     EXPECT_EQ(MwWriteWord(0, 0x1234), 0);
 
-    // The protect-register exports read nothing back and return 1;
-    // MwSecRead gives the 7-bit field as ones, times 2.
+    // The protect-register exports read nothing back, but their
+    // instructions went nowhere: 0, and MwSecRead leaves out as it was.
     std::int32_t out = -1;
-    EXPECT_EQ(MwSecRead(&out), 1);
-    EXPECT_EQ(out, 0x7F * 2);
-    EXPECT_EQ(MwSecWrite(0x40), 1);
-    EXPECT_EQ(MwSecClear(), 1);
-    EXPECT_EQ(MwSecProtect(), 1);
+    EXPECT_EQ(MwSecRead(&out), 0);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(MwSecWrite(0x40), 0);
+    EXPECT_EQ(MwSecClear(), 0);
+    EXPECT_EQ(MwSecProtect(), 0);
 
     // The link is still open: power-ons refuse.
     EXPECT_EQ(I2cPowerOn(kPort), 0);
@@ -194,7 +189,7 @@ class FailedCallTest : public ::testing::TestWithParam<ChannelCallCase> {};
 TEST_P(FailedCallTest, MarksThePortFailedUntilItIsClosed) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty()) << "no pseudo-terminal";
-  setenv("ORUAPI_COM14", pty.path.c_str(), 1);
+  ScopedComPort named(14, pty.path);
   CommPort port;
   port.portNumber = 14;
   port.baudRate = 19200;
@@ -206,8 +201,7 @@ TEST_P(FailedCallTest, MarksThePortFailedUntilItIsClosed) {
   EXPECT_FALSE(port.Failed()) << "a read that gets nothing is a silent programmer";
 
   modem.failErrno = EIO;
-  close(pty.master);  // the far end is gone: writes fail
-  pty.master = -1;
+  pty.CloseMaster();  // the far end is gone: writes fail
   EXPECT_FALSE(GetParam().call(port));
   EXPECT_TRUE(port.Failed());
   modem.failErrno = 0;
@@ -216,7 +210,6 @@ TEST_P(FailedCallTest, MarksThePortFailedUntilItIsClosed) {
 
   port.Close();
   EXPECT_FALSE(port.Failed());
-  setenv("ORUAPI_COM14", "/nonexistent/oruapi-test-COM14", 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
