@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds oruapi and runs every test: once in a
-# plain build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the Windows build under Wine.
+# plain build (the Python package's tests included), then builds the Debian
+# packages and checks them, then runs the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,10 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build the Debian packages and check them"
+bash scripts/build-debs.sh build-deb
+bash tests/packaging/deb_test.sh build-deb .
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORUAPI_SANITIZE=ON -DORUAPI_BUILD_BENCH=OFF
