@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import time
-from typing import Optional
+from typing import Callable, Optional
 
 from . import _library
 from ._bus import Bus, check_int
@@ -60,10 +60,10 @@ class I2cBus(Bus):
             int(self.word_address), int(self.external_power), int(self.line_init), int(self.aux_off)
         )
 
-    def _power_on_export(self):  # type: ignore[no-untyped-def]
+    def _power_on_export(self) -> Callable[[int], int]:
         return _library.library().I2cPowerOn
 
-    def _power_off_export(self):  # type: ignore[no-untyped-def]
+    def _power_off_export(self) -> Callable[[], int]:
         return _library.library().I2cPowerOff
 
     def _device(self, device: Optional[int]) -> int:

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import ctypes
+from typing import Callable
 
 from . import _library
 from ._bus import Bus, check_int
@@ -50,10 +51,10 @@ class MicrowireBus(Bus):
             self.address_bits, int(self.byte_org), int(self.protect_register), int(self.external_power)
         )
 
-    def _power_on_export(self):  # type: ignore[no-untyped-def]
+    def _power_on_export(self) -> Callable[[int], int]:
         return _library.library().MwPowerOn
 
-    def _power_off_export(self):  # type: ignore[no-untyped-def]
+    def _power_off_export(self) -> Callable[[], int]:
         return _library.library().MwPowerOff
 
     def _even(self, name: str, value: int) -> None:
