@@ -16,7 +16,11 @@ work="$out/oruapi-$version"
 rm -rf "$work" "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo
 mkdir -p "$work"
 # What git tracks, and new files not yet ignored; never build folders.
-git ls-files -z --cached --others --exclude-standard | tar -c --null -T - | tar -x -C "$work"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard | tar -c --null -T - | tar -x -C "$work"
+else
+  tar -c --exclude='./build' --exclude='./build-*' --exclude='./.git' . | tar -x -C "$work"
+fi
 
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-nocheck parallel=2}"
 if command -v ccache >/dev/null; then
