@@ -25,6 +25,7 @@ check() {  # WORD WHERE
 for word in $(words_of "$help"); do check "$word" "orutool --help"; done
 for command in $commands; do
   check "$command" "orutool --help"
+  [ "$command" = help ] && continue  # help takes a command, not options
   for word in $(words_of "$("$tool" "$command" --help)"); do check "$word" "orutool $command --help"; done
 done
 exit $missing
