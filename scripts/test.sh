@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds oruapi and runs every test: once in a
-# plain build with GCC, once with Clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer (so the tree builds warning-free with both),
-# then the Windows build under Wine.
+# plain build with GCC (the Python package's tests included), then builds
+# the Debian packages and checks them, then runs the suite again built with
+# Clang under AddressSanitizer and UndefinedBehaviorSanitizer (so the tree
+# builds warning-free with both compilers), then the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,10 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build the Debian packages and check them"
+bash scripts/build-debs.sh build-deb
+bash tests/packaging/deb_test.sh build-deb .
 
 echo "== build with Clang and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \

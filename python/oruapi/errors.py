@@ -1,0 +1,35 @@
+"""The failures of the library's calls, as exceptions."""
+
+from __future__ import annotations
+
+
+class Error(Exception):
+    """Every failure that this package reports."""
+
+
+class LibraryNotFound(Error):
+    """The shared library could not be loaded (see ``ORUAPI_LIBRARY``)."""
+
+
+class NoLink(Error):
+    """No link to the programmer: the port did not open, the programmer did
+    not answer the probe or did not confirm the power-on or power-off, or the
+    bus was used without being powered on."""
+
+
+class NotAcknowledged(Error):
+    """The part did not answer: an I2C part did not acknowledge a byte, or a
+    Microwire part did not show ready after programming.
+
+    ``done`` is the number of bytes moved before the failure.
+    """
+
+    def __init__(self, message: str, done: int = 0) -> None:
+        super().__init__(message)
+        self.done = done
+
+
+class Refused(Error):
+    """The call was refused without reaching the part: another link is open,
+    the bus's organisation or options do not allow it, or the library was
+    busy with another call."""

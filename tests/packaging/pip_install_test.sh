@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The Python package installs with pip from a copy of python/ (offline, with
+# the system's setuptools), and the installed copy reads a simulated 24c02 as
+# the README shows.
+set -euo pipefail
+python="$1"; library="$2"; source="$3"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cp -r "$source/python" "$scratch/src"
+PIP_ROOT_USER_ACTION=ignore "$python" -m pip install --quiet --no-deps --no-build-isolation \
+  --no-index --target "$scratch/site" "$scratch/src"
+
+head -c 256 /dev/zero | tr '\0' 'x' >"$scratch/24c02.bin"
+out=$(cd "$scratch" && PYTHONPATH="$scratch/site" PYTHONDONTWRITEBYTECODE=1 ORUAPI_LIBRARY="$library" \
+  ORUAPI_COM1="sim:24c02,image=$scratch/24c02.bin" "$python" -c '
+import oruapi
+with oruapi.I2cBus(port=1) as bus:
+    print(bus.read(0, 16))
+import os; assert oruapi.__file__.startswith(os.environ["PYTHONPATH"]), oruapi.__file__')
+echo "$out"
+[ "$out" = "b'xxxxxxxxxxxxxxxx'" ]

@@ -1,0 +1,23 @@
+"""The package under test against the simulated programmer on port 1.
+
+ORUAPI_LIBRARY names the library built in the tree (ctest sets it); every
+test names its own simulated part in ORUAPI_COM1."""
+
+import os
+import sys
+from pathlib import Path
+
+import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
+
+
+@pytest.fixture
+def port1(monkeypatch):
+    """Sets ORUAPI_COM1 to the given simulated programmer line."""
+    assert os.environ.get("ORUAPI_LIBRARY"), "ORUAPI_LIBRARY must name the library under test"
+
+    def attach(line: str) -> None:
+        monkeypatch.setenv("ORUAPI_COM1", line)
+
+    return attach
