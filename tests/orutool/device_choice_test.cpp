@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "errors.h"
 #include "orutool_fixture.h"
 #include "os.h"
 
@@ -47,11 +48,17 @@ class DeviceChoiceTest : public OrutoolTest {
     WriteFile(Path("config/orutool/config"), text);
   }
   SavedEnvironment saved_;
+  // What ChooseDevice says, for the tests that call it directly.
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err, false, false, [] { return std::uint64_t{0}; }};
 };
 
 TEST_F(DeviceChoiceTest, DeviceOptionNamesThePortsDevice) {
   oru::testing::SimPort port(1, "24c02");  // attaches sim:24c02 for the name below
-  unsetenv("ORUAPI_COM1");
+  // The variable names a device that does not exist: only -d reaches the part.
+  setenv("ORUAPI_COM1", "/nonexistent/oruapi-test-COM1", 1);
   const ToolResult result = Run({"check", "-d", "sim:24c02"});
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find("port 1 (sim:24c02, from --device)"), std::string::npos) << result.out;
@@ -69,10 +76,14 @@ TEST_F(DeviceChoiceTest, ComNamesAPortNumber) {
     EXPECT_EQ(ComPortNumber(other), std::nullopt) << other;
 }
 
+// The device is settled before anything runs, so no command runs while
+// ORUAPI_COM1 is unset: a fault here can never reach the default device.
 TEST_F(DeviceChoiceTest, TheConfigFileGivesTheDefaultDevice) {
   oru::testing::SimPort port(1, "24c04");
   unsetenv("ORUAPI_COM1");
   Configure("# the programmer\n  device = sim:24c04  # on the adapter\n");
+  ASSERT_EQ(ChooseDevice({1, "", false}, console, false), 1);
+  ASSERT_STREQ(std::getenv("ORUAPI_COM1"), "sim:24c04");
   const ToolResult result = Run({"check"});
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find("(sim:24c04, from " + Path("config/orutool/config") + ")"),
@@ -81,11 +92,17 @@ TEST_F(DeviceChoiceTest, TheConfigFileGivesTheDefaultDevice) {
 
   unsetenv("ORUAPI_COM1");
   Configure("port 3\n");
-  const ToolResult bad = Run({"check"});
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_NE(bad.err.find("config, line 1: expected 'device = PATH', found 'port 3'"),
-            std::string::npos)
-      << bad.err;
+  try {
+    ChooseDevice({1, "", false}, console, false);
+    ADD_FAILURE() << "a line it does not understand was taken";
+  } catch (const ToolError& bad) {
+    EXPECT_EQ(bad.code(), 2);
+    EXPECT_NE(
+        std::string(bad.what()).find("config, line 1: expected 'device = PATH', found 'port 3'"),
+        std::string::npos)
+        << bad.what();
+  }
+  EXPECT_EQ(err.str(), "") << "a configured device is not the default";
 }
 
 TEST_F(DeviceChoiceTest, TheEnvironmentWinsOverTheConfigFile) {
@@ -99,13 +116,9 @@ TEST_F(DeviceChoiceTest, TheEnvironmentWinsOverTheConfigFile) {
 // chosen here, never opened.
 TEST_F(DeviceChoiceTest, TheDefaultDeviceIsNamedBeforeUse) {
   unsetenv("ORUAPI_COM1");
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  Console console{in, out, err, false, false, [] { return std::uint64_t{0}; }};
   EXPECT_EQ(ChooseDevice({1, "", false}, console, false), 1);
-  EXPECT_EQ(err.str(), "orutool: using " + DefaultPortDevice(1) +
-                           " (port 1; -d PATH names another device)\n");  // /dev/ttyS0, \\.\COM1
+  EXPECT_EQ(err.str(),
+            "orutool: using " + DefaultPortDevice(1) + " (port 1; -d PATH names another device)\n");
   err.str("");
   ChooseDevice({1, "", false}, console, true);
   EXPECT_EQ(err.str(), "") << "quiet";
