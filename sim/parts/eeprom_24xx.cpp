@@ -146,10 +146,13 @@ void Eeprom24xx::ClockRose() {
         ++bits_;
       }
       break;
-    case Phase::kMasterAck: masterAcked_ = !Line(); break;
+    case Phase::kMasterAck:
+      masterAcked_ = !Line();
+      break;
     case Phase::kIdle:
     case Phase::kAcking:
-    case Phase::kSending: break;
+    case Phase::kSending:
+      break;
   }
 }
 
@@ -182,7 +185,8 @@ void Eeprom24xx::ClockFell() {
         phase_ = Phase::kIdle;  // no acknowledge: the master ends the read
       }
       break;
-    case Phase::kIdle: break;
+    case Phase::kIdle:
+      break;
   }
 }
 
@@ -201,6 +205,7 @@ void Eeprom24xx::StopCondition(std::uint64_t nowUs) {
     ClearLatch(latch_);
     cycleRunning_ = true;
     cycleEndUs_ = nowUs + kWriteCycleUs;
+    ++cyclesStarted_;
   }
   phase_ = Phase::kIdle;
   pullDown_ = false;

@@ -91,6 +91,8 @@ class Eeprom24xx final : public Part {
   // to come may still end in a write cycle (a frame cut off by a vanishing
   // port leaves the chip so).
   bool InTransaction() const { return phase_ != Phase::kIdle || latch_.loaded; }
+  // The write cycles started since the part was made, finished or not.
+  std::uint64_t cyclesStarted() const { return cyclesStarted_; }
 
   Eeprom24xxFaults faults;  // each acts at its next use
 
@@ -151,6 +153,7 @@ class Eeprom24xx final : public Part {
   PageLatch programming_;             // being programmed by the write cycle
   bool cycleRunning_ = false;         // a write cycle is under way
   std::uint64_t cycleEndUs_ = 0;      // when it ends
+  std::uint64_t cyclesStarted_ = 0;   // write cycles begun, for tests to count
 };
 
 }  // namespace oru::sim
