@@ -6,90 +6,46 @@
 #include <string>
 #include <vector>
 
-#include "orutool_fixture.h"
-#include "parts.h"
-#include "sim_chip.h"
+#include "simulated_part.h"
+#include "text.h"
 
 namespace orutool::testing {
 namespace {
-
-// The simulated programmer's name for part: "93c46,org=8" for 93c46x8.
-std::string SimName(const PartInfo& part) {
-  const std::string name(part.name);
-  if (part.bus == Bus::kI2c || part.protect) return name;
-  const std::string base = name.substr(0, name.find('x'));
-  return part.byteOrg ? base + ",org=8" : base;
-}
 
 // The device addresses a part answers with its pins low, as block select
 // bits: a part without address pins answers all eight.
 int AnsweredBits(const PartInfo& part) { return part.noPins ? 3 : part.blockBits; }
 
-// Parts that differ in nothing identify can see: bus, addressing and
-// organisation, and size unless sizeToo is false.
-bool Alike(const PartInfo& a, const PartInfo& b, bool sizeToo) {
-  return a.bus == b.bus && a.addressBytes == b.addressBytes && AnsweredBits(a) == AnsweredBits(b) &&
-         a.addressBits == b.addressBits && a.byteOrg == b.byteOrg && (!sizeToo || a.size == b.size);
+// What identify may learn of a part: its bus and addressing, its size from
+// its content, and its I2C address width only from content that is not
+// uniform.
+struct Seen {
+  bool size = true;   // content that goes on tells the size
+  bool width = true;  // content that is not uniform tells the I2C address width
+};
+
+// Parts that differ in nothing identify can see.
+bool Alike(const PartInfo& a, const PartInfo& b, Seen seen) {
+  return a.bus == b.bus && (!seen.width || a.addressBytes == b.addressBytes) &&
+         AnsweredBits(a) == AnsweredBits(b) && a.addressBits == b.addressBits &&
+         a.byteOrg == b.byteOrg && (!seen.size || a.size == b.size);
 }
 
-std::string NamesAlike(const PartInfo& part, bool sizeToo) {
+// The names of the parts alike to part that keep pass, joined by glue.
+template <typename Keep>
+std::string NamesAlike(const PartInfo& part, Seen seen, Keep keep, const char* glue = ", ") {
   std::string names;
   for (const PartInfo& other : Parts())
-    if (Alike(part, other, sizeToo)) names += (names.empty() ? "" : ", ") + std::string(other.name);
+    if (Alike(part, other, seen) && keep(other))
+      names += (names.empty() ? "" : glue) + std::string(other.name);
   return names;
 }
 
-bool SizesDifferAmongAlike(const PartInfo& part) {
-  for (const PartInfo& other : Parts())
-    if (Alike(part, other, false) && other.size != part.size) return true;
-  return false;
-}
-
-std::vector<const PartInfo*> AllParts() {
-  std::vector<const PartInfo*> parts;
-  for (const PartInfo& part : Parts()) parts.push_back(&part);
-  return parts;
-}
-
-std::string PartCaseName(const ::testing::TestParamInfo<const PartInfo*>& info) {
-  return std::string(info.param->name);
-}
-
-// A simulated part holding content, and what it holds, protect register
-// included, to compare before and after.
-class SimulatedPart : public OrutoolTest {
- protected:
-  // Attaches part on port 1 holding content (its size); a 93s part gets a
-  // fresh protect register.
-  void Attach(const PartInfo& part, const std::vector<std::uint8_t>& content) {
-    const std::string image = Path("chip.bin");
-    std::string bytes(content.begin(), content.end());
-    if (part.protect) bytes += "\xff\xff\xff";
-    WriteFile(image, bytes);
-    port_.emplace(1, SimName(part) + ",image=" + image);
-  }
-
-  oru::sim::Programmer& programmer() { return port_->programmer(); }
-
-  // The memory and, on a 93s part, its protect register.
-  std::vector<std::uint8_t> Held() {
-    programmer().Update();
-    std::vector<std::uint8_t> held = ChipMemory(programmer());
-    if (auto* mw = dynamic_cast<oru::sim::Eeprom93xx*>(&programmer().part())) {
-      held.push_back(static_cast<std::uint8_t>(mw->protectAddress()));
-      held.push_back(static_cast<std::uint8_t>(mw->protectCleared() + 2 * mw->locked()));
-    }
-    return held;
-  }
-
- private:
-  std::optional<oru::testing::SimPort> port_;
-};
-
 class Identify : public SimulatedPart, public ::testing::WithParamInterface<const PartInfo*> {};
 
-// Content that does not repeat tells every size apart; parts that differ
-// only in what identify cannot see (a protect register) are named together.
+// Content that does not repeat shows the address width and rules out every
+// smaller size; that it repeats at the part's own size makes the part the
+// likely one of the larger ones its addressing allows.
 TEST_P(Identify, TellsThePartFromItsAddressingAndContent) {
   const PartInfo& part = *GetParam();
   Attach(part, RandomBytes(part.size, 31));
@@ -98,24 +54,43 @@ TEST_P(Identify, TellsThePartFromItsAddressingAndContent) {
   const ToolResult result = Run({"identify"});
 
   EXPECT_EQ(result.code, 0) << result.err;
-  EXPECT_NE(result.out.find("parts: " + NamesAlike(part, true) + "\n"), std::string::npos)
-      << result.out;
+  const Seen widthOnly{false, true};
+  const std::string fitting =
+      NamesAlike(part, widthOnly, [&](const PartInfo& p) { return p.size >= part.size; });
+  const std::string larger =
+      NamesAlike(part, widthOnly, [&](const PartInfo& p) { return p.size > part.size; });
+  const std::string same = NamesAlike(
+      part, widthOnly, [&](const PartInfo& p) { return p.size == part.size; }, " or ");
+  const std::string likely = larger.empty() ? ""
+                                            : " (its content repeats at " + Hex(part.size) +
+                                                  ": most likely a " + same + ")";
+  EXPECT_NE(result.out.find("parts: " + fitting + likely + "\n"), std::string::npos) << result.out;
   EXPECT_EQ(Held(), before);
+  if (part.bus == Bus::kI2c) {
+    EXPECT_EQ(Cycles(), 0u);
+  }
 }
 
-// A blank part answers, but its content cannot tell sizes apart.
-TEST_P(Identify, SaysCannotTellTheSizeOfABlankPart) {
+// A blank part answers, but its content cannot tell sizes apart, nor, on
+// I2C, whether it takes one memory address byte or two.
+TEST_P(Identify, SaysWhatItCannotTellOfABlankPart) {
   const PartInfo& part = *GetParam();
   Attach(part, std::vector<std::uint8_t>(part.size, 0xFF));
 
   const ToolResult result = Run({"identify"});
 
   EXPECT_EQ(result.code, 0) << result.err;
-  const bool silent = SizesDifferAmongAlike(part);
-  const std::string names = NamesAlike(part, !silent);
+  const Seen blank{false, part.bus != Bus::kI2c};
+  const auto any = [](const PartInfo&) { return true; };
+  const auto sized = [&](const PartInfo& p) { return p.size == part.size; };
+  const bool silent = NamesAlike(part, blank, any) != NamesAlike(part, blank, sized);
+  const std::string names = silent ? NamesAlike(part, blank, any) : NamesAlike(part, blank, sized);
   EXPECT_NE(result.out.find("parts: " + names + (silent ? " (cannot tell" : "\n")),
             std::string::npos)
       << result.out;
+  if (part.bus == Bus::kI2c) {
+    EXPECT_EQ(Cycles(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, Identify, ::testing::ValuesIn(AllParts()), PartCaseName);
@@ -130,30 +105,6 @@ TEST_F(OrutoolTest, IdentifyFindsAnEmptySocket) {
   }
 }
 
-TEST_F(SimulatedPart, ACommandOnAnotherPartIsRefusedSayingWhichFits) {
-  Attach(*FindPart("24c256"), RandomBytes(32768, 32));
-  const std::string file = Path("out.bin");
-
-  const ToolResult refused = Run({"read", "-p", "24c64", file});
-  EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("the chip in the socket is no 24c64: it takes two memory address "
-                             "bytes, answers at device address 0xa0 only; its content repeats "
-                             "at 0x8000; it fits -p 24c256. Nothing was written; --force goes "
-                             "ahead anyway"),
-            std::string::npos)
-      << refused.err;
-  EXPECT_FALSE(std::filesystem::exists(file));
-
-  const ToolResult verbose = Run({"read", "-v", "-p", "24c256", file});
-  EXPECT_EQ(verbose.code, 0) << verbose.err;
-  EXPECT_NE(verbose.err.find("the chip takes two memory address bytes"), std::string::npos)
-      << verbose.err;
-  EXPECT_NE(verbose.err.find("fits 24c256"), std::string::npos) << verbose.err;
-
-  const ToolResult forced = Run({"read", "--force", "-p", "24c64", file});
-  EXPECT_EQ(forced.code, 0) << forced.err;
-}
-
 TEST_F(SimulatedPart, MicrowireOrganisationIsCheckedBeforeWriting) {
   Attach(*FindPart("93c66x8"), RandomBytes(512, 33));
   const std::vector<std::uint8_t> before = Held();
@@ -162,17 +113,10 @@ TEST_F(SimulatedPart, MicrowireOrganisationIsCheckedBeforeWriting) {
 
   const ToolResult refused = Run({"write", "-p", "93c66", file});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("is no 93c66x16: it takes 9 address bits"), std::string::npos)
+  EXPECT_NE(refused.err.find("is not a 93c66x16: it takes 9 address bits"), std::string::npos)
       << refused.err;
-  EXPECT_NE(refused.err.find("it fits -p 93c66x8"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("it fits -p 93c56x8 or -p 93c66x8"), std::string::npos) << refused.err;
   EXPECT_EQ(Held(), before);
-}
-
-// A blank part cannot say its size: any part of its kind is taken.
-TEST_F(SimulatedPart, ABlankPartIsTakenForAnyOfItsKind) {
-  Attach(*FindPart("24c32"), std::vector<std::uint8_t>(4096, 0xFF));
-  const ToolResult result = Run({"blank", "-p", "24c512", "--length", "64"});
-  EXPECT_EQ(result.code, 0) << result.err;
 }
 
 TEST_F(SimulatedPart, AWholeChipReadWarnsWhenTheContentRepeats) {
@@ -186,7 +130,9 @@ TEST_F(SimulatedPart, AWholeChipReadWarnsWhenTheContentRepeats) {
 }
 
 // Every command that only reads, with every part name but the chip's own,
-// against every part: not one byte changes.
+// against every part: not one byte changes, and no I2C part starts a write
+// cycle. Only --force may have a part told from one that takes two address
+// bytes by a read that writes its byte at 0x0 onto itself, and says so.
 class ReadOnlyCommands : public SimulatedPart,
                          public ::testing::WithParamInterface<const PartInfo*> {};
 
@@ -209,8 +155,20 @@ TEST_P(ReadOnlyCommands, ChangeNothingOnAPartNamedWrongly) {
         {"dump", "--force", "-p", name, "--length", "32"},
     };
     for (const std::vector<std::string>& args : commands) {
+      const std::uint64_t cycles = part.bus == Bus::kI2c ? Cycles() : 0;
       const ToolResult result = Run(args);
       EXPECT_EQ(Held(), before) << "orutool " << args[0] << " -p " << name << ": " << result.err;
+      if (part.bus != Bus::kI2c) continue;
+      const bool forced = args[1] == "--force";
+      const bool toldByWriting =
+          forced && named.bus == Bus::kI2c && named.addressBytes == 2 && part.addressBytes == 1;
+      EXPECT_EQ(Cycles() - cycles, toldByWriting ? 1u : 0u)
+          << "orutool " << args[0] << " -p " << name << ": " << result.err;
+      if (toldByWriting) {
+        EXPECT_NE(result.err.find("warning: telling the memory address width by a read"),
+                  std::string::npos)
+            << result.err;
+      }
     }
   }
 }

@@ -104,7 +104,7 @@ TEST_F(OrutoolTest, AddressPinsReachChipsOnBoards) {
 
 TEST_F(OrutoolTest, AddressPinsOfABlockSelectPartKeepItsBlocks) {
   oru::testing::SimPort port(1, "24c1024,addr=6");
-  std::vector<std::uint8_t> memory(131072, 0xFF);
+  std::vector<std::uint8_t> memory = RandomBytes(131072, 7);
   memory[0x10000] = 0x42;  // the second block
   dynamic_cast<oru::sim::Eeprom24xx&>(port.programmer().part()).memory() = memory;
   const ToolResult result =

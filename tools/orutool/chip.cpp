@@ -22,9 +22,7 @@ std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
   SetUp(part, link.externalPower);
   if (part.bus == Bus::kI2c) {
     if (I2cPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
-    auto chip = std::make_unique<I2cChip>(part, link.addressPins, std::move(nowUs));
-    chip->CheckPresent(link.externalPower);
-    return chip;
+    return std::make_unique<I2cChip>(part, link.addressPins, std::move(nowUs));
   }
   if (MwPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
   return std::make_unique<MwChip>(part);

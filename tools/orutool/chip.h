@@ -58,10 +58,10 @@ class Chip {
 // register) and the power option; sends nothing.
 void SetUp(const PartInfo& part, bool externalPower);
 
-// Powers part on through the library and checks that it answers (on I2C,
-// that it acknowledges its device address). nowUs is the clock of bounded
-// waits. Throws ToolError (device) saying why when the programmer cannot be
-// reached or the part does not answer; the link is closed again then.
+// Powers part on through the library (what answers is checked by
+// CheckPart). nowUs is the clock of bounded waits. Throws ToolError
+// (device) saying why when the programmer cannot be reached; the link is
+// closed again then.
 std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
                                   std::function<std::uint64_t()> nowUs);
 

@@ -43,32 +43,6 @@ I2cChip::~I2cChip() {
   if (powered_) PowerOff();
 }
 
-void I2cChip::CheckPresent(bool externalPower) {
-  const int device = I2cDeviceAddress(part(), 0, pins_);
-  // One memory address byte first: harmless on parts of either width (one
-  // that takes two sees a single address byte and a stop, no data).
-  I2cSetup(0, externalPower ? 1 : 0, 0, 0);
-  std::uint8_t first = 0;
-  if (I2cRead(device, 0, &first, 1) != 1)
-    throw ToolError(kExitDevice, NoAcknowledgeMessage(part(), device));
-  if (part().addressBytes == 2) {
-    // Two address bytes, the low one equal to the byte at address 0: a part
-    // that takes one address byte takes it as data for address 0, which
-    // already holds it, and is then busy and refuses the read.
-    I2cSetup(1, externalPower ? 1 : 0, 0, 0);
-    std::uint8_t byte = 0;
-    if (I2cRead(device, first, &byte, 1) != 1) {
-      I2cSetup(0, externalPower ? 1 : 0, 0, 0);
-      PollUntilAcknowledged(device, 0, kWriteCycleBound * part().writeCycleMs * 1000, nowUs_);
-      throw ToolError(kExitDevice, "the chip in the socket takes one memory address byte, a " +
-                                       std::string(part().name) + " two: any read as a " +
-                                       std::string(part().name) +
-                                       " would write into it, so nothing was read or written "
-                                       "('orutool identify' tells which part it is)");
-    }
-  }
-}
-
 void I2cChip::Read(std::uint32_t address, std::span<std::uint8_t> out) {
   std::uint32_t done = 0;
   while (done < out.size()) {

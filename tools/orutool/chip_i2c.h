@@ -26,12 +26,6 @@ class I2cChip final : public Chip {
   I2cChip(const PartInfo& part, int pins, std::function<std::uint64_t()> nowUs);
   ~I2cChip() override;
 
-  // Throws ToolError (device) when the part does not acknowledge its first
-  // device address, or when the part named takes two memory address bytes
-  // and the chip only one (found by reads that cannot change it). Leaves
-  // the address width the part's own.
-  void CheckPresent(bool externalPower);
-
   void Read(std::uint32_t address, std::span<std::uint8_t> out) override;
   void Write(std::uint32_t address, std::span<const std::uint8_t> data) override;
   std::uint32_t ReadChunk() const override { return 256; }

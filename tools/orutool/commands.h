@@ -16,12 +16,7 @@ int RunErase(const Context& context);    // commands_write.cpp
 int RunVerify(const Context& context);   // commands_write.cpp
 int RunProtect(const Context& context);  // commands_protect.cpp
 
-// commands_identify.cpp: which part is in the socket, and the same check
-// before every command that names a part.
+// commands_identify.cpp: which part is in the socket.
 int RunIdentify(const Context& context);
-// Identifies the part in chip's socket (powered on as chip's part) and
-// throws ToolError (device) saying what was found and which parts fit when
-// chip's part is not one of them. Leaves the library set up for chip's part.
-void CheckIdentity(const Context& context, Chip& chip);
 
 }  // namespace orutool

@@ -1,4 +1,4 @@
-// identify, and the same check before every command that names a part.
+// identify: which part is in the socket.
 #include <oruapi.h>
 
 #include <ostream>
@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "identify.h"
 #include "link_diagnosis.h"
+#include "text.h"
 
 namespace orutool {
 namespace {
@@ -29,8 +30,8 @@ Identity IdentifyOn(const Context& context, Bus bus) {
     ThrowPowerOnFailure(shape, link.port);
   Identity identity;
   try {
-    identity = i2c ? IdentifyI2c(link.externalPower, link.addressPins, context.console.nowUs)
-                   : IdentifyMw(link.externalPower);
+    identity =
+        i2c ? IdentifyI2c(link.externalPower, link.addressPins) : IdentifyMw(link.externalPower);
   } catch (...) {
     i2c ? I2cPowerOff() : MwPowerOff();
     throw;
@@ -39,16 +40,6 @@ Identity IdentifyOn(const Context& context, Bus bus) {
     context.Warn("the programmer did not confirm the power-off on its status line");
   context.Detail(std::string(i2c ? "I2C: " : "Microwire: ") + identity.found);
   return identity;
-}
-
-// "it fits -p 24c02", or that no part of the table does.
-std::string Fitting(const Identity& identity) {
-  if (identity.parts.empty()) return "no part orutool knows fits";
-  std::string names;
-  for (const PartInfo* part : identity.parts)
-    names += (names.empty() ? "-p " : " or -p ") + std::string(part->name);
-  return "it fits " + names +
-         (identity.contentSilent ? " (which of them, its content cannot tell)" : "");
 }
 
 }  // namespace
@@ -67,30 +58,15 @@ int RunIdentify(const Context& context) {
     out << "parts: none that orutool knows\n";
   } else {
     out << "parts: " << PartNames(identity.parts);
-    if (identity.contentSilent) out << " (cannot tell which: the content is uniform)";
+    if (identity.contentSilent)
+      out << " (cannot tell which: the content is uniform)";
+    else if (identity.repeatsAt != 0)
+      out << " (its content repeats at " << Hex(identity.repeatsAt) << ": most likely a "
+          << LikelyParts(identity) << ')';
     out << '\n';
   }
   out << std::flush;
   return kExitDone;
-}
-
-void CheckIdentity(const Context& context, Chip& chip) {
-  const PartInfo& part = chip.part();
-  const bool externalPower = context.request.link.externalPower;
-  const Identity identity =
-      part.bus == Bus::kI2c
-          ? IdentifyI2c(externalPower, context.request.link.addressPins, context.console.nowUs)
-          : IdentifyMw(externalPower);
-  SetUp(part, externalPower);
-  context.Detail(
-      "the chip " + identity.found + ": " +
-      (identity.parts.empty() ? "no part orutool knows" : "fits " + PartNames(identity.parts)));
-  if (Fits(identity, part)) return;
-  const std::string what = identity.answered
-                               ? "the chip in the socket is no " + std::string(part.name) +
-                                     ": it " + identity.found + "; " + Fitting(identity)
-                               : "no " + std::string(part.name) + " answers: " + identity.found;
-  throw ToolError(kExitDevice, what + ". Nothing was written; --force goes ahead anyway");
 }
 
 }  // namespace orutool

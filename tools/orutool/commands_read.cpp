@@ -28,6 +28,32 @@ std::string DescribeRange(Range range) {
   return Hex(range.offset) + ".." + Hex(range.offset + range.length - 1);
 }
 
+// Whether a larger part is addressed as part is, so that only the content
+// can tell them apart.
+bool LargerAlikeExists(const PartInfo& part) {
+  for (const PartInfo& other : Parts())
+    if (other.bus == part.bus && other.size > part.size &&
+        other.addressBytes == part.addressBytes && other.blockBits == part.blockBits &&
+        other.noPins == part.noPins && other.addressBits == part.addressBits &&
+        other.byteOrg == part.byteOrg)
+      return true;
+  return false;
+}
+
+// After a read of the whole chip as a part that a larger one is addressed
+// like: warns when the content goes on past the part's end, which proves
+// the chip larger (a part of that size would show its start again there).
+void WarnWhenLarger(const Context& context, Chip& chip, const std::vector<std::uint8_t>& whole) {
+  const PartInfo& part = chip.part();
+  if (!LargerAlikeExists(part)) return;
+  std::vector<std::uint8_t> past(std::min<std::size_t>(16, whole.size()));
+  chip.Read(part.size, past);
+  if (std::equal(past.begin(), past.end(), whole.begin())) return;
+  context.Warn("the chip holds more than a " + std::string(part.name) +
+               ": its content goes on past " + Hex(part.size) + ", so only its first " +
+               CountOf(part.size, "byte") + " were read ('orutool identify' tells its size)");
+}
+
 // Powers on, reads the range with a progress bar, powers off. keepBar
 // leaves the finished bar on its line; else it is erased (the dump follows).
 std::vector<std::uint8_t> ReadChip(const Context& context, Range range, bool keepBar = true) {
@@ -38,6 +64,7 @@ std::vector<std::uint8_t> ReadChip(const Context& context, Range range, bool kee
     progress.Finish();
   else
     progress.Clear();
+  if (range.offset == 0 && range.length == chip->part().size) WarnWhenLarger(context, *chip, bytes);
   CloseChip(context, *chip);
   return bytes;
 }

@@ -120,7 +120,7 @@ int WriteImage(const Context& context, const ChipImage& image, const std::string
   const PartInfo& part = *request.part;
   const std::uint32_t unit = part.pageSize;
   const std::string unitName = UnitName(part);
-  std::unique_ptr<Chip> chip = OpenChip(context);
+  std::unique_ptr<Chip> chip = OpenChip(context, Access::kWrite);
 
   std::vector<std::uint8_t> current(part.size, 0xFF);
   std::vector<bool> first = UnitsToReadFirst(image, unit, request.force);

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "messages.h"
+#include "part_check.h"
 #include "port_name.h"
 #include "transfer.h"
 
@@ -21,7 +22,7 @@ void Context::Warn(const std::string& text) const {
   if (!request.quiet) console.err << "orutool: warning: " << text << '\n' << std::flush;
 }
 
-std::unique_ptr<Chip> OpenChip(const Context& context) {
+std::unique_ptr<Chip> OpenChip(const Context& context, Access access) {
   const int port = context.request.link.port;
   context.Detail("powering on the " + std::string(context.request.part->name) + " on " +
                  DescribePort(port, PortDeviceName(port), PortNameFromEnvironment(port)) +
@@ -29,7 +30,7 @@ std::unique_ptr<Chip> OpenChip(const Context& context) {
   std::unique_ptr<Chip> chip =
       PowerOnChip(*context.request.part, context.request.link, context.console.nowUs);
   StopIfInterrupted("powering on");
-  if (!context.request.force) CheckIdentity(context, *chip);
+  CheckPart(context, chip->part(), access);
   return chip;
 }
 

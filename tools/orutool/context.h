@@ -2,6 +2,7 @@
 // speaks to the user.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,14 @@ struct Context {
   bool ProgressShown() const { return !request.quiet; }
 };
 
+// What a command does to the chip: the part check may make a part that is
+// not the one named program a byte with the value it holds only in a
+// command that writes anyway.
+enum class Access : std::uint8_t { kRead, kWrite };
+
 // Powers the requested part on (see PowerOnChip), telling the step when
-// verbose, and unless --force checks that the chip is the part named
-// (CheckIdentity).
-std::unique_ptr<Chip> OpenChip(const Context& context);
+// verbose, and checks the chip against the part named (CheckPart).
+std::unique_ptr<Chip> OpenChip(const Context& context, Access access = Access::kRead);
 
 // Powers chip off; warns when the programmer did not confirm it.
 void CloseChip(const Context& context, Chip& chip);

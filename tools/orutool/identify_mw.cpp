@@ -8,7 +8,7 @@
 
 namespace orutool {
 
-Identity IdentifyMw(bool externalPower) {
+Identity IdentifyMw(bool externalPower, Depth depth) {
   Identity identity;
   // One address bit fewer than the narrowest part takes, in 16-bit
   // organisation: every part still waits for address bits when the frame
@@ -36,7 +36,7 @@ Identity IdentifyMw(bool externalPower) {
   identity.found = "takes " + std::to_string(width) + " address bits";
   for (const PartInfo& part : Parts())
     if (part.bus == Bus::kMicrowire && part.addressBits == width) identity.parts.push_back(&part);
-  if (identity.parts.empty()) return identity;
+  if (identity.parts.empty() || depth == Depth::kBus) return identity;
 
   const PartInfo& largest =
       **std::max_element(identity.parts.begin(), identity.parts.end(),
