@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "chip.h"
 #include "console.h"
+#include "context.h"
 #include "oruapi.h"
+#include "part_check.h"
 #include "run.h"
 #include "sim/programmer.h"
 #include "support/virtual_clock.h"
@@ -83,6 +86,8 @@ class Bench {
   }
 
   void Sleep(std::uint32_t ms) { clock_.SleepMs(ms); }
+  std::uint64_t Ops() const { return PortOperations(*programmer_); }
+  std::uint64_t NowUs() { return clock_.NowUs(); }
   const Chip& chip() const { return chip_; }
 
  private:
@@ -166,6 +171,39 @@ void BM_OrutoolWriteForceNoVerify(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 
+// The check orutool makes before a command against the chip in the socket,
+// set against a read of the whole chip: both counted in port operations
+// between one power-on and its power-off.
+void BM_OrutoolPartCheck(benchmark::State& state) {
+  const Chip& chip = kChips[state.range(0)];
+  state.SetLabel(chip.sim);
+  const std::string file = ImageFile(chip);
+  for (auto _ : state) {
+    Bench bench(chip, file);
+    orutool::Request request;
+    request.part = orutool::FindPart(chip.part);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    orutool::Console console{in, out, err, false, false, [&] { return bench.NowUs(); }};
+    const orutool::Context context{request, console};
+    const auto nowUs = [&] { return bench.NowUs(); };
+    std::unique_ptr<orutool::Chip> part = orutool::PowerOnChip(*request.part, request.link, nowUs);
+    const std::uint64_t before = bench.Ops();
+    orutool::CheckPart(context, *request.part, orutool::Access::kRead);
+    const std::uint64_t check = bench.Ops() - before;
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(chip.size));
+    part->Read(0, whole);
+    const std::uint64_t read = bench.Ops() - before - check;
+    part->PowerOff();
+    if (whole != Image(chip.size)) state.SkipWithError("the read failed");
+    state.counters["check_ops"] = static_cast<double>(check);
+    state.counters["read_ops"] = static_cast<double>(read);
+    state.counters["check_share"] = static_cast<double>(check) / static_cast<double>(read);
+  }
+  std::filesystem::remove(file);
+}
+
 void BM_PanelRead(benchmark::State& state) {
   const Chip& chip = kChips[state.range(0)];
   state.SetLabel(chip.sim);
@@ -220,6 +258,7 @@ void Chips(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_OrutoolWrite)->Apply(Chips);
 BENCHMARK(BM_OrutoolWriteForceNoVerify)->Apply(Chips);
 BENCHMARK(BM_OrutoolRead)->Apply(Chips);
+BENCHMARK(BM_OrutoolPartCheck)->Apply(Chips);
 BENCHMARK(BM_PanelWrite)->Apply(Chips);
 BENCHMARK(BM_PanelRead)->Apply(Chips);
 
