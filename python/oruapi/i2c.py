@@ -135,7 +135,7 @@ class I2cBus(Bus):
 
     def _unread(self, address: int) -> NotAcknowledged:
         message = f"the part did not acknowledge a read at 0x{address:x}"
-        if self.word_address:
+        if self.word_address and self.part is None:
             high, low = (address >> 8) & 0xFF, address & 0xFF
             message += (
                 f"; with word_address=True a part that takes one memory address byte (24c16 and "
