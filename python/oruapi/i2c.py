@@ -176,7 +176,8 @@ class I2cBus(Bus):
             target, memory = self._target(device, start)
             if done:
                 self._between_frames(target, memory)
-            sent = _library.library().I2cWrite(target, memory, _library.as_bytes(_library.buffer(frame)), len(frame))
+            buffer = _library.as_bytes(_library.buffer(frame))
+            sent = _library.library().I2cWrite(target, memory, buffer, len(frame))
             done += sent
             if sent != len(frame):
                 self._settle()

@@ -88,7 +88,10 @@ class MicrowireBus(Bus):
             return
         unit = 1 if self.byte_org else 2
         first = next(i for i in range(len(data)) if back[i] != data[i]) // unit * unit
-        reasons = ["no 93xx part in the socket (an empty socket reads as all ones)", "a part with other options"]
+        reasons = [
+            "no 93xx part in the socket (an empty socket reads as all ones)",
+            "a part with other options",
+        ]
         if self.protect_register:
             reasons.append("memory the protect register protects (see read_protect())")
         reasons[-1] = "or " + reasons[-1]
@@ -232,9 +235,10 @@ class MicrowireBus(Bus):
     def set_protect(self, address: int) -> None:
         """Protects the memory from the word that holds ``address`` on to
         the end, and reads the register back (NotWritten when it does not
-        hold the new value, as when the register is locked). ``address`` must lie in the part: the register keeps only
-        the address bits the part has, so 0x80 on a 128-byte part would
-        protect it all from 0 (ValueError, nothing sent)."""
+        hold the new value, as when the register is locked). ``address``
+        must lie in the part: the register keeps only the address bits the
+        part has, so 0x80 on a 128-byte part would protect it all from 0
+        (ValueError, nothing sent)."""
         check_int("address", address, 0, _ADDRESS_MAX)
         if address >= self.size:
             raise ValueError(

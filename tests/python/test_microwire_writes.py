@@ -25,7 +25,8 @@ def test_write_past_the_end_refused(port1, tmp_path):
     image = tmp_path / "93c46.bin"
     port1(f"sim:93c46,image={image}")
     with oruapi.MicrowireBus() as bus:
-        for call in (lambda: bus.write(0x7E, b"abcd"), lambda: bus.read(0x7C, 6), lambda: bus.write_word(0x80, 1)):
+        past_end = (lambda: bus.write(0x7E, b"abcd"), lambda: bus.read(0x7C, 6), lambda: bus.write_word(0x80, 1))
+        for call in past_end:
             with pytest.raises(ValueError):
                 call()
         bus.write(0x7C, b"ab")
