@@ -6,13 +6,14 @@
 
 Port ``n`` is the device that the environment variable ``ORUAPI_COMn`` names
 (``/dev/ttyUSB0``, or ``sim:24c02`` for the simulated programmer), else
-``/dev/ttyS<n-1>``. One bus at a time holds the link. The library is
+``/dev/ttyS<n-1>``. One bus at a time holds the link; a bus dropped while
+powered on closes it. The library is
 ``liboruapi.so.0`` (``oruapi.dll`` on Windows) unless ``ORUAPI_LIBRARY``
 names another.
 """
 
 from ._bus import Bus
-from .errors import Error, LibraryNotFound, NoLink, NotAcknowledged, Refused
+from .errors import Error, LibraryNotFound, NoLink, NotAcknowledged, NotWritten, Refused
 from .i2c import I2cBus
 from .microwire import MicrowireBus
 
@@ -24,6 +25,7 @@ __all__ = [
     "MicrowireBus",
     "NoLink",
     "NotAcknowledged",
+    "NotWritten",
     "Refused",
 ]
 __version__ = "0.1.0"

@@ -1,8 +1,11 @@
 """What both bus families share: the one link per process, power on and off,
-and the context-manager protocol."""
+the context-manager protocol, and closing a link whose bus was dropped."""
 
 from __future__ import annotations
 
+import os
+import sys
+import weakref
 from types import TracebackType
 from typing import Callable, Optional, Type
 
@@ -10,7 +13,13 @@ from . import _library
 from .errors import NoLink, Refused
 
 # The library keeps one link for the whole process, shared by both families.
-_open_bus: Optional["Bus"] = None
+# The bus that holds it is referred to weakly, so that dropping the last
+# reference to an open bus lets its finalizer close the link.
+_holder: Callable[[], Optional["Bus"]] = lambda: None
+# Where the holder was powered on, for the message of a refused power-on.
+_holder_site = ""
+
+_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 
 def check_int(name: str, value: int, low: int, high: int) -> int:
@@ -21,19 +30,50 @@ def check_int(name: str, value: int, low: int, high: int) -> int:
     return value
 
 
+def _caller_site() -> str:
+    """file:line of the innermost frame outside this package."""
+    frame = sys._getframe(1)
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == _PACKAGE_DIR:
+        frame = frame.f_back
+    if frame is None:
+        return ""
+    return f"{frame.f_code.co_filename}:{frame.f_lineno}"
+
+
+def _release(power_off: Callable[[], int], holder: "weakref.ref[Bus]") -> None:
+    """Closes the link of a bus that was collected (or is still open when
+    the interpreter exits). Nothing may be raised here."""
+    global _holder, _holder_site
+    if _holder is holder:
+        _holder = lambda: None
+        _holder_site = ""
+    try:
+        power_off()
+    except Exception:  # noqa: BLE001 - a finalizer has no one to report to
+        pass
+
+
 class Bus:
     """A bus on the programmer at one port. Used as a context manager it is
-    powered on at enter and off at exit, also when the block raises."""
+    powered on at enter and off at exit, also when the block raises.
+
+    A bus that is still powered on when its last reference goes (or when
+    the interpreter exits) powers the part off and closes the link, so that
+    a later bus can open it."""
 
     _family = ""
 
     def __init__(self, port: int) -> None:
         self.port = check_int("port", port, 1, 0x7FFFFFFF)
+        self._finalizer: Optional[weakref.finalize] = None
+
+    def __repr__(self) -> str:
+        return f"{type(self).__name__}(port={self.port})"
 
     @property
     def is_open(self) -> bool:
         """Whether this bus holds the link (powered on and not off since)."""
-        return _open_bus is self
+        return _holder() is self
 
     def _setup(self) -> None:
         raise NotImplementedError
@@ -44,33 +84,51 @@ class Bus:
     def _power_off_export(self) -> Callable[[], int]:
         raise NotImplementedError
 
+    def _opened(self) -> None:
+        """Called after a successful power-on: the family's state of the part."""
+
     def power_on(self) -> None:
         """Stores this bus's options, opens the link and powers the part.
 
-        Raises Refused when a link is already open in this process, NoLink
-        when the port does not open or the programmer does not answer or
-        confirm the power-on."""
-        global _open_bus
-        if _open_bus is not None:
-            raise Refused(f"a link is already open (on port {_open_bus.port}); power it off first")
+        Raises Refused when a link is already open in this process (naming
+        the bus that holds it and where it was powered on), NoLink when the
+        port does not open or the programmer does not answer or confirm the
+        power-on."""
+        global _holder, _holder_site
+        holder = _holder()
+        if holder is not None:
+            where = f", powered on at {_holder_site}" if _holder_site else ""
+            raise Refused(
+                f"a link is already open on port {holder.port}, held by {holder!r}{where}; "
+                "power it off first (leave its with block, or call its power_off())"
+            )
         self._setup()
         if not self._power_on_export()(self.port):
             raise NoLink(
                 f"{self._family} power-on on port {self.port} failed: the port did not open, "
-                "or the programmer did not answer the probe or confirm the power-on"
+                "the programmer did not answer the probe or confirm the power-on, or a link "
+                "opened outside this module is still open"
             )
-        _open_bus = self
+        reference = weakref.ref(self)
+        _holder = reference
+        _holder_site = _caller_site()
+        self._finalizer = weakref.finalize(self, _release, self._power_off_export(), reference)
+        self._opened()
 
     def power_off(self) -> None:
         """Powers the part off and closes the link, which is closed in every
         case. Raises NoLink when the programmer did not confirm it."""
-        global _open_bus
-        if _open_bus is not self:
+        global _holder, _holder_site
+        if _holder() is not self:
             raise NoLink(f"this {self._family} bus is not powered on")
+        if self._finalizer is not None:
+            self._finalizer.detach()
+            self._finalizer = None
         try:
             confirmed = self._power_off_export()()
         finally:
-            _open_bus = None
+            _holder = lambda: None
+            _holder_site = ""
         if not confirmed:
             raise NoLink(f"the programmer on port {self.port} did not confirm the power-off")
 
@@ -80,7 +138,7 @@ class Bus:
         return bool(_library.library().OruCheck(self.port))
 
     def _require_link(self) -> None:
-        if _open_bus is not self:
+        if _holder() is not self:
             raise NoLink(f"this {self._family} bus is not powered on")
 
     def __enter__(self) -> "Bus":

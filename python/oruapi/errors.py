@@ -19,7 +19,8 @@ class NoLink(Error):
 
 class NotAcknowledged(Error):
     """The part did not answer: an I2C part did not acknowledge a byte, or a
-    Microwire part did not show ready after programming.
+    Microwire part did not show ready after programming, or (NotWritten)
+    did not hold what was written.
 
     ``done`` is the number of bytes moved before the failure.
     """
@@ -27,6 +28,13 @@ class NotAcknowledged(Error):
     def __init__(self, message: str, done: int = 0) -> None:
         super().__init__(message)
         self.done = done
+
+
+class NotWritten(NotAcknowledged):
+    """A Microwire write showed ready but did not read back: no 93xx part in
+    the socket, a part of another family or with other options, or memory
+    that the protect register protects. ``done`` is the number of bytes that
+    read back right before the first that did not."""
 
 
 class Refused(Error):

@@ -1,6 +1,7 @@
 """Each failure of the library as its exception, and the link closed after
 an exception inside the with block."""
 
+import gc
 import os
 import subprocess
 import sys
@@ -65,9 +66,12 @@ def test_microwire_never_ready(port1):
 
 def test_refused(port1):
     port1("sim:93c46")
-    with oruapi.MicrowireBus() as bus:
-        with pytest.raises(oruapi.Refused):
-            oruapi.I2cBus().power_on()  # the one link is taken
+    with oruapi.MicrowireBus() as bus:  # the one link is taken here
+        with pytest.raises(oruapi.Refused) as caught:
+            oruapi.I2cBus().power_on()
+        message = str(caught.value)
+        assert "held by MicrowireBus(port=1" in message
+        assert "powered on at " in message and "test_errors.py:" in message
         with pytest.raises(oruapi.Refused):
             bus.read_byte(0)  # 16-bit organisation
         with pytest.raises(oruapi.Refused):
@@ -94,3 +98,24 @@ def test_library_override_names_the_library():
     code = "import oruapi\ntry:\n oruapi.I2cBus().power_on()\nexcept oruapi.LibraryNotFound as e:\n print(e)"
     out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True)
     assert "/nonexistent/liboruapi.so.0" in out.stdout
+
+
+def _dropped(family):
+    family().power_on()
+
+
+def _dropped_in_a_cycle(family):
+    bus = family()
+    bus.power_on()
+    bus.cycle = bus
+
+
+@pytest.mark.parametrize("drop", [_dropped, _dropped_in_a_cycle])
+@pytest.mark.parametrize("line, family", [("sim:24c02", oruapi.I2cBus), ("sim:93c46", oruapi.MicrowireBus)])
+def test_dropped_open_bus_closes_the_link(port1, drop, line, family):
+    port1(line)
+    drop(family)
+    gc.collect()
+    # Neither this module nor the library still holds a link.
+    with family() as again:
+        assert again.is_open

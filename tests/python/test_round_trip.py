@@ -58,10 +58,8 @@ def test_protect_register(port1, tmp_path):
         bus.write(0x40, b"\x00\x00")
         bus.set_protect(0x40)
         assert bus.read_protect() == 0x40
-        try:
+        with pytest.raises(oruapi.Refused):
             bus.write(0x40, b"\xaa\xbb")
-        except oruapi.NotAcknowledged:
-            pass  # whether a refused write shows ready is the part's business
         assert bus.read(0x40, 2) == b"\x00\x00"
         bus.clear_protect()
         assert bus.read_protect() != 0x40
