@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"erase", {"--part", "--offset", "--length", "--no-verify", "--force"}},
         HelpCase{"blank", {"--part", "--offset", "--length", "--force"}},
         HelpCase{"dump", {"--part", "--offset", "--length", "--force"}}, HelpCase{"check", {}},
-        HelpCase{"identify", {}},
+        HelpCase{"identify", {"--address"}},
         HelpCase{"protect", {"--part", "ACTION", "ADDRESS", "--yes", "--force"}}),
     [](const auto& info) { return std::string(info.param.command); });
 
@@ -53,6 +54,17 @@ TEST_F(OrutoolTest, TopHelpListsEveryCommandAndTheExitCodes) {
        {"parts", "read", "write", "verify", "erase", "blank", "dump", "check", "protect",
         "identify", "Exit codes: 0 done; 1", "2 usage or file error; 130"})
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
+  // A summary cut at its first stop keeps what it opened closed.
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '('),
+            std::count(result.out.begin(), result.out.end(), ')'))
+      << result.out;
+  std::string words;  // the help with its line breaks and indents as single spaces
+  for (const char c : result.out)
+    if (!std::isspace(static_cast<unsigned char>(c)) || (!words.empty() && words.back() != ' '))
+      words += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+  EXPECT_NE(words.find("(the probe and its status line; the part is not powered), or why not."),
+            std::string::npos)
+      << result.out;
 }
 
 TEST_F(OrutoolTest, UsageErrorsExitWithTwoBeforeThePortIsTouched) {
@@ -100,6 +112,14 @@ TEST_F(OrutoolTest, UsageErrorsAreInTheToolsOwnWords) {
       {{"protect", "-p", "93s46", "frob"}, "protect takes show, set, clear or lock, not 'frob'"},
       {{"protect", "-p", "93s46"}, "protect needs an ACTION"},
       {{"help", "frob"}, "unknown command 'frob'"},
+      {{"dump", "-p", "24c02", "-d", "COM0"},
+       "-d COM0: COM ports are numbered from COM1 to COM255"},
+      {{"check", "-d", "com256"}, "-d com256: COM ports are numbered from COM1"},
+      {{"check", "-d", ""}, "-d needs a device: a path (/dev/ttyUSB0) or COMn, not ''"},
+      {{"-d", "", "check"}, "-d needs a device"},
+      {{"dump", "-p", "93c46x32"}, "unknown part '93c46x32'"},
+      {{"dump", "-p", "24c02x16"}, "unknown part '24c02x16'"},
+      {{"identify", "-a", "8"}, "-a takes the address pins, 0 to 7"},
   };
   for (const auto& c : cases) {
     const ToolResult result = Run(c.args);

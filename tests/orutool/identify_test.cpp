@@ -105,6 +105,19 @@ TEST_F(OrutoolTest, IdentifyFindsAnEmptySocket) {
   }
 }
 
+// identify takes -a as the commands do: a part with its pins wired high
+// answers only there.
+TEST_F(OrutoolTest, IdentifyLooksAtTheAddressPinsGiven) {
+  oru::testing::SimPort port(1, "24c02,addr=5");
+  PresetI2c(port.programmer(), RandomBytes(256, 33));
+  EXPECT_EQ(Run({"identify"}).code, 1) << "pins low: no answer";
+  for (const char* pins : {"5", "0xaa"}) {
+    const ToolResult result = Run({"identify", "-a", pins});
+    EXPECT_EQ(result.code, 0) << pins << ": " << result.err;
+    EXPECT_NE(result.out.find("parts: 24c02"), std::string::npos) << pins << ": " << result.out;
+  }
+}
+
 TEST_F(SimulatedPart, MicrowireOrganisationIsCheckedBeforeWriting) {
   Attach(*FindPart("93c66x8"), RandomBytes(512, 33));
   const std::vector<std::uint8_t> before = Held();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,7 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "echoes the probe, but the status line (DSR) never came on: a loopback plug, "
                  "or an adapter or cable without DSR"},
         LinkCase{"PartAbsent", [](OrutoolTest&, Pty&) { return Sim("24c02,absent=1"); }, "read",
-                 "the 24c02 did not acknowledge device address 0xa0"}),
+                 "the 24c02 did not acknowledge device address 0xa0"},
+        // A status line stuck on passes the probe but fails every power-on:
+        // check fails as the commands do.
+        LinkCase{"CheckStatusLineStuckOn",
+                 [](OrutoolTest&, Pty&) { return Sim("24c02,status=on"); }, "check",
+                 "its status line (DSR) did not follow the select and release commands"},
+        LinkCase{"CheckStatusLineStuckOff",
+                 [](OrutoolTest&, Pty&) { return Sim("24c02,status=off"); }, "check",
+                 "echoes the probe, but the status line (DSR) never came on"},
+        // A FIFO echoes what is written to it, as a loopback plug would.
+        LinkCase{"CheckFifoIsNoSerialDevice",
+                 [](OrutoolTest& test, Pty&) {
+                   const std::string fifo = test.Path("fifo");
+                   EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                   return fifo;
+                 },
+                 "check", "fifo is not a serial device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrutoolTest, CheckFindsTheProgrammerWithoutPoweringThePart) {
@@ -129,8 +146,13 @@ TEST_F(OrutoolTest, CheckFindsTheProgrammerWithoutPoweringThePart) {
   EXPECT_EQ(result.out,
             "a programmer answers on port 1 (sim:24c02, from ORUAPI_COM1): probe echoed, status "
             "line confirmed\n");
+  // The select and release show the status line follows them; no mode
+  // command powers the part.
   const std::vector<std::uint8_t> bytes = port.programmer().observed.Bytes();
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x55), 0) << "the part was selected";
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'a'), 0) << "the part was powered";
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'e'), 0) << "the part was powered";
+  EXPECT_GT(std::count(bytes.begin(), bytes.end(), 0x55), 0) << "the part was never selected";
+  EXPECT_FALSE(port.programmer().IsOpen());
 }
 
 TEST(PortMessages, PermissionDeniedNamesTheGroupThatGrantsAccess) {

@@ -25,13 +25,15 @@ TEST(PartNames, ChipMarkingsNameTheirPart) {
       {"M24M02", "24m02"},     {"93LC46B", "93c46x16"},  {"93AA66A", "93c66x8"},
       {"93C46", "93c46x16"},   {"93c86x8", "93c86x8"},   {"at93c56", "93c56x16"},
       {"93LC56C", "93c56x16"}, {"NM93CS46", "93s46"},    {"93C06", "93c06"},
+      {"S-24CS02", "24c02"},   {"S-93C46B", "93c46x16"},
   };
   for (const auto& c : cases) {
     const PartInfo* part = FindPart(c.marking);
     ASSERT_NE(part, nullptr) << c.marking;
     EXPECT_EQ(part->name, c.part) << c.marking;
   }
-  for (const char* unknown : {"24c03", "93c47", "25LC256", "27c256", "24lc", ""})
+  for (const char* unknown :
+       {"24c03", "93c47", "25LC256", "27c256", "24lc", "", "93c46x32", "24c02x16", "93c46b7"})
     EXPECT_EQ(FindPart(unknown), nullptr) << unknown;
 }
 
@@ -62,6 +64,8 @@ TEST_F(OrutoolTest, PartsSearchesByNameOrMarking) {
       {"93LC46B", {"93c46x16"}},
       {"24LC256", {"24c256"}},
       {"24m", {"24m01", "24m02"}},
+      // A maker's prefix with a '-': what -p S-24CS02 takes.
+      {"S-24CS02", {"24c02"}},
   };
   for (const auto& c : cases) {
     const ToolResult result = Run({"parts", c.query});

@@ -3,15 +3,24 @@
 // read, and input read without bound.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "errors.h"
+#include "file_io.h"
+#include "interrupt.h"
 #include "orutool_fixture.h"
 #include "sim_chip.h"
 
@@ -121,6 +130,57 @@ TEST_F(OrutoolTest, ReadWritesAFifoInPlace) {
   struct stat info = {};
   ASSERT_EQ(stat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+// Nobody reads the FIFO yet: the write waits for a reader, and Ctrl-C or
+// SIGTERM ends the wait with the interrupted exit code. (A blocking open
+// is restarted after the signal handler, and the signal was lost.)
+TEST_F(OrutoolTest, AnInterruptEndsTheWaitForAFifosReader) {
+  const std::string fifo = Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const int signo : {SIGINT, SIGTERM}) {
+    ClearInterrupt();
+    CatchInterrupts();
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    const pthread_t waiting = pthread_self();
+    std::thread signaller([&] {
+      pthread_kill(waiting, signo);
+      // Should the wait go on regardless, a reader ends it, so that the
+      // test fails rather than hangs.
+      std::unique_lock lock(mutex);
+      if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ended.wait(lock, [&] { return done; });
+        close(reader);
+      }
+    });
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{in, out, err, false, false, [] { return std::uint64_t{0}; }};
+    int code = 0;
+    std::string message;
+    try {
+      WriteOutputFile(fifo, std::string(256, 'x'), console);
+    } catch (const ToolError& error) {
+      code = error.code();
+      message = error.what();
+    }
+    {
+      const std::lock_guard lock(mutex);
+      done = true;
+    }
+    ended.notify_all();
+    signaller.join();
+    EXPECT_EQ(code, 128 + signo) << message;
+    EXPECT_NE(message.find("interrupted after the read, while waiting to write " + fifo),
+              std::string::npos)
+        << message;
+  }
+  ClearInterrupt();
+  for (const int signo : {SIGINT, SIGTERM}) std::signal(signo, SIG_DFL);
 }
 
 TEST_F(OrutoolTest, ReadReplacesTheFileASymlinkLeadsToAndKeepsItsMode) {

@@ -232,12 +232,126 @@ TEST_F(OrutoolTest, BackupSavesTheChipAsItWasBeforeWriting) {
   EXPECT_EQ(port.programmer().observed.counts.opens, opens);
 }
 
+// --backup onto the file to write would replace the new data with the
+// chip's old content before it is written: the two are compared as files,
+// whatever the names, and the write is refused before the port opens.
+TEST_F(OrutoolTest, BackupOntoTheFileToWriteIsRefusedUnderAnyName) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::string file = Path("new.bin");
+  const std::string content(256, 'n');
+  WriteFile(file, content);
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  const std::string dir = folder.string();
+  struct Case {
+    const char* name;
+    std::string file;    // FILE as given
+    std::string backup;  // --backup as given
+    bool inFolder;       // run with the test's folder as the working folder
+  };
+  std::vector<Case> cases = {
+      {"same text", file, file, false},
+      {"./ relative", "new.bin", "./new.bin", true},
+      {"relative and absolute", "new.bin", file, true},
+      {"dot step", file, dir + "/./new.bin", false},
+      {"double slash", file, dir + "//new.bin", false},
+      {"dot-dot step", file, dir + "/../" + folder.filename().string() + "/new.bin", false},
+  };
+#ifndef _WIN32
+  std::filesystem::create_symlink(file, Path("link.bin"));
+  std::filesystem::create_hard_link(file, Path("hard.bin"));
+  std::filesystem::create_directory_symlink(folder, Path("again"));
+  cases.insert(cases.end(), {
+                                {"symlink to the file", file, Path("link.bin"), false},
+                                {"file given by its symlink", Path("link.bin"), file, false},
+                                {"hard link", file, Path("hard.bin"), false},
+                                {"symlinked folder", file, Path("again/new.bin"), false},
+                            });
+#endif
+  const std::filesystem::path home = std::filesystem::current_path();
+  for (const auto& c : cases) {
+    if (c.inFolder) std::filesystem::current_path(folder);
+    const ToolResult result = Run({"write", "-p", "24c02", "--backup", c.backup, c.file});
+    std::filesystem::current_path(home);
+    EXPECT_EQ(result.code, 2) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find("--backup needs a file of its own"), std::string::npos)
+        << c.name << ": " << result.err;
+    EXPECT_EQ(ReadFile(file), content) << c.name;
+  }
+  EXPECT_EQ(port.programmer().observed.counts.opens, 0u) << "the port was opened";
+}
+
+// HEX and S-record files are known by their content whatever their name, as
+// standard input is; --format raw takes the text as bytes.
+TEST_F(OrutoolTest, RecordFilesAreKnownByTheirContentWhateverTheirName) {
+  oru::testing::SimPort port(1, "24c02");
+  const std::vector<std::uint8_t> before = RandomBytes(256, 12);
+  const std::vector<std::uint8_t> whole = RandomBytes(256, 13);
+  const std::vector<std::uint8_t> three = {0x11, 0x22, 0x33};
+  const struct {
+    const char* fileName;
+    Format format;                    // what the file holds
+    std::vector<std::uint8_t> bytes;  // its bytes, at address
+    std::uint32_t address;
+    std::vector<std::string> options;  // more of the command line
+  } cases[] = {
+      // Longer than the part as text: read on past a raw file's size.
+      {"whole.bin", Format::kIntelHex, whole, 0, {}},
+      {"some.bin", Format::kSrec, three, 0x40, {}},
+      {"noextension", Format::kIntelHex, three, 0x40, {}},
+      {"named.srec", Format::kIntelHex, three, 0x40, {}},
+      {"text.bin", Format::kIntelHex, three, 0x40, {"--format", "raw"}},
+  };
+  for (const auto& c : cases) {
+    PresetI2c(port.programmer(), before);
+    const std::string file = Path(c.fileName);
+    const std::string content = Encode(c.format, c.address, c.bytes);
+    WriteFile(file, content);
+    std::vector<std::string> args = {"write", "-p", "24c02"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(file);
+    const ToolResult write = Run(args);
+    ASSERT_EQ(write.code, 0) << c.fileName << ": " << write.err;
+    std::vector<std::uint8_t> expected = before;
+    if (c.options.empty())
+      std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + c.address);
+    else
+      std::copy(content.begin(), content.end(), expected.begin());
+    EXPECT_EQ(ChipMemory(port.programmer()), expected) << c.fileName;
+    args[0] = "verify";
+    EXPECT_EQ(Run(args).code, 0) << c.fileName;
+  }
+}
+
+// A write that fails part way says how much of the file is on the chip, as
+// Ctrl-C does.
+TEST_F(OrutoolTest, AWriteThatFailsPartWaySaysHowManyPagesWereWritten) {
+  oru::testing::SimPort port(1, "24c02,busy=3");
+  const std::vector<std::uint8_t> image = RandomBytes(256, 14);
+  const std::string file = Path("image.bin");
+  WriteFile(file, std::string(image.begin(), image.end()));
+
+  const ToolResult write = Run({"write", "-p", "24c02", file});
+
+  EXPECT_EQ(write.code, 1);
+  EXPECT_NE(write.err.find("did not finish its write cycle after the page at 0x0010"),
+            std::string::npos)
+      << write.err;
+  EXPECT_NE(write.err.find("; 2 of 32 pages had been written before it; run the write again"),
+            std::string::npos)
+      << write.err;
+  EXPECT_FALSE(port.programmer().IsOpen());
+  const std::vector<std::uint8_t> memory = ChipMemory(port.programmer());
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 16, memory.begin()))
+      << "the pages said to be written are not";
+}
+
 struct RefusedCase {
   const char* name;
   const char* fileName;
   std::string content;
-  const char* message;  // part of what orutool says
-  bool exists = true;   // the file is there at all
+  const char* message;                    // part of what orutool says
+  bool exists = true;                     // the file is there at all
+  std::vector<std::string> options = {};  // more of the command line
 };
 
 class RefusedFile : public OrutoolTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -246,7 +360,10 @@ TEST_P(RefusedFile, EndsWithUsageErrorBeforeThePortOpens) {
   oru::testing::SimPort port(1, "24c02");
   const std::string file = Path(GetParam().fileName);
   if (GetParam().exists) WriteFile(file, GetParam().content);
-  const ToolResult result = Run({"write", "-p", "24c02", file});
+  std::vector<std::string> args = {"write", "-p", "24c02"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  args.push_back(file);
+  const ToolResult result = Run(args);
   EXPECT_EQ(result.code, 2);
   EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
   EXPECT_EQ(port.programmer().observed.counts.opens, 0u) << "the port was opened";
@@ -263,7 +380,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad.hex (Intel HEX): line 2: checksum 0xdb is wrong"},
         RefusedCase{"HexCutShort", "cut.hex", ":0100000011EE\n", "no end-of-file record"},
         RefusedCase{"Empty", "empty.bin", "", "empty.bin holds no data"},
-        RefusedCase{"Missing", "absent.bin", "", "cannot read", false}),
+        RefusedCase{"Missing", "absent.bin", "", "cannot read", false},
+        // It fits the part, not the room the offset leaves.
+        RefusedCase{"RawPastTheEndFromTheOffset",
+                    "sixteen.bin",
+                    std::string(16, 'x'),
+                    "sixteen.bin holds 16 bytes, but from --offset 0x00f8 the 24c02 (256 "
+                    "bytes) has room for 8",
+                    true,
+                    {"--offset", "0xf8"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrutoolTest, VerifyListsTheFirstSixteenMismatchesAndCountsTheRest) {

@@ -27,9 +27,9 @@ constexpr const char* kDescription =
 
 constexpr const char* kFilesFooter =
     "Files: raw binary, Intel HEX (.hex .ihx .eep) or Motorola S-record (.srec .s19 .s28 .s37 "
-    ".mot), by extension or --format; HEX and S-records on standard input are known by their "
-    "content. A HEX or S-record file may cover part of the chip. \"-\" is standard input or "
-    "output.";
+    ".mot), by extension or --format; HEX and S-records read from a file or standard input are "
+    "known by their content, whatever the name. A HEX or S-record file may cover part of the "
+    "chip. \"-\" is standard input or output.";
 
 constexpr const char* kPortsFooter =
     "Ports: -d PATH (or COMn) names the serial device; else port N (--port, default 1) is the "
@@ -89,8 +89,16 @@ class HelpFormatter : public CLI::Formatter {
   // A command in the list of commands: its first sentence only.
   std::string make_subcommand(const CLI::App* sub) const override {
     std::string summary = sub->get_description();
-    const std::size_t end = summary.find_first_of(".:;");
-    if (end != std::string::npos) summary = summary.substr(0, end) + ".";
+    // The first stop outside parentheses, so a summary keeps its ')'.
+    int depth = 0;
+    for (std::size_t at = 0; at < summary.size(); ++at) {
+      const char c = summary[at];
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (depth == 0 && (c == '.' || c == ':' || c == ';')) {
+        summary = summary.substr(0, at) + ".";
+        break;
+      }
+    }
     std::stringstream out;
     out << "  " << sub->get_name();
     out << std::string(kNameColumn - std::min(kNameColumn - 1, sub->get_name().size() + 2), ' ');
@@ -178,14 +186,16 @@ void AddRange(CLI::App& command, RawOptions& raw, const char* what) {
                      std::string("bytes ") + what + " (default: to the end of the part)");
 }
 
-void AddFormat(CLI::App& command, RawOptions& raw) {
+// --format; written says FILE is written (read), else it is read.
+void AddFormat(CLI::App& command, RawOptions& raw, bool written = false) {
   command.add_option("--format", raw.format,
-                     "raw, ihex or srec (default: by FILE's extension; on standard input by its "
-                     "content)");
+                     written ? "raw, ihex or srec (default: by FILE's extension; raw for '-')"
+                             : "raw, ihex or srec (default: HEX and S-records by their content, "
+                               "else by FILE's extension)");
 }
 
-// The address pins -a gives, checked against the part.
-int AddressPins(const std::string& text, const PartInfo& part) {
+// The address pins -a gives: 0 to 7, or the device address they make.
+int AddressPins(const std::string& text) {
   const std::optional<std::uint64_t> value = ParseNumber(text);
   int pins = -1;
   if (value && *value <= 7) pins = static_cast<int>(*value);
@@ -194,6 +204,12 @@ int AddressPins(const std::string& text, const PartInfo& part) {
   if (pins < 0)
     Usage("-a takes the address pins, 0 to 7, or a device address 0xa0 to 0xae (even), not '" +
           text + "'");
+  return pins;
+}
+
+// The address pins -a gives, checked against the part.
+int AddressPins(const std::string& text, const PartInfo& part) {
+  const int pins = AddressPins(text);
   if (part.bus != Bus::kI2c)
     Usage("-a is for I2C parts; the " + std::string(part.name) + " has no address pins");
   const int blockMask = (1 << part.blockBits) - 1;
@@ -227,8 +243,9 @@ void Complete(const RawOptions& raw, const Needs& needs, const std::string& comm
             "'orutool parts' lists the parts");
     }
   }
-  if (!raw.address.empty() && request.part != nullptr)
-    request.link.addressPins = AddressPins(raw.address, *request.part);
+  if (!raw.address.empty())
+    request.link.addressPins = request.part != nullptr ? AddressPins(raw.address, *request.part)
+                                                       : AddressPins(raw.address);
   if (!raw.format.empty()) {
     request.format = FormatNamed(raw.format);
     if (!request.format) Usage("unknown format '" + raw.format + "': use raw, ihex or srec");
@@ -251,7 +268,8 @@ void Complete(const RawOptions& raw, const Needs& needs, const std::string& comm
   }
   if (request.command != Command::kProtect) return;
   if (raw.action.empty()) Usage("protect needs an ACTION: show, set, clear or lock");
-  if (raw.action == "show") request.protect = ProtectAction::kShow;
+  if (raw.action == "show")
+    request.protect = ProtectAction::kShow;
   else if (raw.action == "set")
     request.protect = ProtectAction::kSet;
   else if (raw.action == "clear")
@@ -372,7 +390,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
                        std::string(kFilesFooter) + "\nExample: orutool read -p 24c02 backup.hex");
   AddPart(*read, raw);
   read->add_option("FILE", request.file, "file to write, '-' for standard output");
-  AddFormat(*read, raw);
+  AddFormat(*read, raw, true);
   AddRange(*read, raw, "to read");
   read->add_flag("--force", request.force,
                  "go ahead even when the chip does not look like the part named, or when raw "
@@ -394,7 +412,8 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
                     "move the file's bytes up by this many addresses (a raw file then starts "
                     "there), decimal or 0x hex");
   write->add_option("--backup", request.backup,
-                    "first save what the chip holds into this file (format by its extension)");
+                    "first save what the chip holds into this file (format by its extension); "
+                    "not FILE under any name");
   write->add_flag("--no-verify", raw.noVerify, "do not read the chip back after writing");
   write->add_flag("--force", request.force,
                   "write every page or unit the file touches, even where the chip already "
@@ -440,11 +459,15 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   AddRange(*dump, raw, "to show");
   AddForce(*dump, request);
 
-  add("identify",
-      "Tell which part is in the socket, with reads that cannot change it: its addressing, "
-      "organisation and (where its content shows it) size, and the part names that fit. "
-      "Every command that names a part makes the same check first.",
-      Command::kIdentify, {}, kPortsFooter);
+  CLI::App* identify =
+      add("identify",
+          "Tell which part is in the socket, with reads that cannot change it: its addressing, "
+          "organisation and (where its content shows it) size, and the part names that fit. "
+          "Every command that names a part makes the same check first.",
+          Command::kIdentify, {}, kPortsFooter);
+  identify->add_option("-a,--address", raw.address,
+                       "I2C: the address pins A2..A0 as wired on the board, 0 to 7, or the "
+                       "device address 0xa0 to 0xae (default 0: pins low)");
 
   add("check",
       "Tell whether a programmer answers on the port (the probe and its status line; the part "
@@ -510,6 +533,9 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
       if (!entry.app->parsed()) continue;
       request.command = entry.command;
       RefuseExtras(*entry.app, command);
+      // -d '' is given, though empty: refused, not taken for no -d.
+      request.deviceGiven =
+          app.get_option("--device")->count() > 0 || entry.app->get_option("--device")->count() > 0;
       Complete(raw, entry.needs, command, request);
     }
   } catch (const CLI::ParseError& error) {

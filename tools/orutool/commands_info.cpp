@@ -11,6 +11,7 @@
 #include "link_diagnosis.h"
 #include "messages.h"
 #include "part_names.h"
+#include "port_check.h"
 #include "port_name.h"
 
 namespace orutool {
@@ -74,8 +75,17 @@ int RunParts(const Context& context) {
 
 int RunCheck(const Context& context) {
   const int port = context.request.link.port;
-  const std::string where = DescribePort(port, PortDeviceName(port), PortNameFromEnvironment(port));
+  const std::string device = PortDeviceName(port);
+  const std::string where = DescribePort(port, device, PortNameFromEnvironment(port));
   context.Detail("probing " + where);
+  // A FIFO or plain file echoes what is written to it as a loopback plug
+  // would: what is no serial device is said so before anything is sent.
+  if (!IsSimulated(device)) {
+    const PortCheck portCheck = CheckPortDevice(device);
+    if (portCheck.state != PortState::kOpens)
+      throw ToolError(kExitDevice,
+                      PortFailureMessage(port, device, PortNameFromEnvironment(port), portCheck));
+  }
   // External power: the power-on opens the link and probes, and sends
   // nothing to the part.
   I2cSetup(0, 1, 0, 0);
@@ -95,6 +105,20 @@ int RunCheck(const Context& context) {
                         " echoes the probe, but the status line (DSR) never came on: a "
                         "loopback plug, or an adapter or cable without DSR; no programmer "
                         "confirmed");
+  // Every power-on waits for the status line to go off when the part is
+  // selected and on again when it is released: a line stuck on passes the
+  // probe above but fails every command. The Microwire power-on with
+  // external power sends just the select and the release, no mode command,
+  // so the part is still not powered.
+  MwSetup(6, 0, 0, 1);
+  const bool follows = MwPowerOn(port) == 1;
+  MwPowerOff();
+  if (!follows)
+    throw ToolError(kExitDevice,
+                    "the programmer on " + where +
+                        " answers the probe, but its status line (DSR) did not follow the "
+                        "select and release commands (it should go off while the part is "
+                        "selected): every command would fail to power the part on");
   if (!context.request.quiet)
     context.console.out << "a programmer answers on " << where
                         << ": probe echoed, status line confirmed\n";

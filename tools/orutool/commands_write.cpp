@@ -1,11 +1,14 @@
 // write, erase and verify: a file (or 0xFF) onto the chip, and the chip
 // compared with a file.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "chip_mw.h"
 #include "commands.h"
 #include "errors.h"
 #include "file_io.h"
+#include "os.h"
 #include "text.h"
 #include "transfer.h"
 
@@ -18,30 +21,51 @@ ChipImage LoadFile(const Context& context) {
   const Request& request = context.request;
   const std::string name = request.file == "-" ? "standard input" : request.file;
   // A raw file holds at most the part; a text file a few dozen characters
-  // for each byte of it. Standard input shows its format only once read.
+  // for each byte of it. A file shows its format only once read: HEX and
+  // S-records are known by their content whatever the name, the extension
+  // decides the rest; --format overrides both.
   const PartInfo& part = *request.part;
-  const std::uint64_t rawLimit = part.size - request.offset.value_or(0);
+  const std::uint32_t offset = request.offset.value_or(0);
+  const std::uint64_t rawLimit = part.size - offset;
   const std::uint64_t textLimit = std::uint64_t{part.size} * 64 + 65536;
-  std::optional<Format> named = request.format;
-  if (!named && request.file != "-") named = FormatOfPath(request.file);
-  // Standard input is read as far as a raw file may go, and on only when
-  // its content shows a text format.
+  const std::optional<Format> named = request.format;
+  const std::optional<Format> byName =
+      request.file == "-" ? std::nullopt : std::optional(FormatOfPath(request.file));
+  const std::optional<Format> expected = named ? named : byName;
+  // Read as far as the format expected may go, and on only when the
+  // content shows a text format.
   std::string content = ReadInputFile(request.file, context.console,
-                                      named && named != Format::kRaw ? textLimit : rawLimit);
-  const Format format = named.value_or(FormatOfContent(content));
-  if (!named && format != Format::kRaw && content.size() > rawLimit)
-    content += ReadInputFile(request.file, context.console, textLimit - content.size());
+                                      expected && expected != Format::kRaw ? textLimit : rawLimit);
+  Format format = named.value_or(FormatOfContent(content));
+  if (!named && format == Format::kRaw) format = byName.value_or(Format::kRaw);
+  if (format != Format::kRaw && !(expected && expected != Format::kRaw) &&
+      content.size() > rawLimit) {
+    // Standard input goes on where it stopped; a file is read again whole.
+    if (request.file == "-")
+      content += ReadInputFile(request.file, context.console, textLimit - content.size());
+    else
+      content = ReadInputFile(request.file, context.console, textLimit);
+  }
   const bool raw = format == Format::kRaw;
   const std::uint64_t limit = raw ? rawLimit : textLimit;
   if (content.size() > limit) {
-    throw ToolError(
-        kExitUsage,
-        name + " is larger than the " + std::string(part.name) +
-            (raw ? " (" + std::to_string(part.size) + " bytes" +
-                       (request.offset ? ", " + std::to_string(limit) + " from the offset" : "") +
-                       ")"
-                 : std::string(": no ") + std::string(FormatTitle(format)) +
-                       " file for it is that long"));
+    if (!raw)
+      throw ToolError(kExitUsage, name + " is larger than the " + std::string(part.name) + ": no " +
+                                      std::string(FormatTitle(format)) +
+                                      " file for it is that long");
+    if (offset == 0)
+      throw ToolError(kExitUsage, name + " is larger than the " + std::string(part.name) + " (" +
+                                      std::to_string(part.size) + " bytes)");
+    // It may fit the part, but not from the offset on.
+    struct stat info = {};
+    const bool sized =
+        request.file != "-" && stat(request.file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::string holds = sized ? CountOf(static_cast<std::uint64_t>(info.st_size), "byte")
+                                    : "more than " + CountOf(limit, "byte");
+    throw ToolError(kExitUsage, name + " holds " + holds + ", but from --offset " + Hex(offset) +
+                                    " the " + std::string(part.name) + " (" +
+                                    std::to_string(part.size) + " bytes) has room for " +
+                                    std::to_string(limit));
   }
   FileImage file;
   try {
@@ -173,11 +197,17 @@ int WriteImage(const Context& context, const ChipImage& image, const std::string
 
 int RunWrite(const Context& context) {
   const ChipImage image = LoadFile(context);
-  if (!context.request.backup.empty()) {
-    if (context.request.backup == "-" || context.request.backup == context.request.file)
+  const std::string& backup = context.request.backup;
+  if (!backup.empty()) {
+    // Compared as files, not as names: "./x.bin", a symlink or a hard link
+    // to the file to write would otherwise have the chip's old content
+    // replace the new data before it is written.
+    if (backup == "-" || (context.request.file != "-" && SameFile(backup, context.request.file)))
       throw ToolError(kExitUsage,
-                      "--backup needs a file of its own, not '" + context.request.backup + "'");
-    CheckOutputFile(context.request.backup);
+                      "--backup needs a file of its own: '" + backup + "' is " +
+                          (backup == "-" ? std::string("standard output")
+                                         : "the file to write, " + context.request.file));
+    CheckOutputFile(backup);
   }
   const std::string& file = context.request.file;
   return WriteImage(context, image, file == "-" ? "standard input" : file);

@@ -66,8 +66,27 @@ std::optional<std::string> ConfiguredDevice(const std::string& path) {
   return device;
 }
 
+namespace {
+
+// "COM" and digits that number no port ("COM0", "COM256"): a slip, not a
+// file of that name.
+void RefuseBadComPort(std::string_view device, const std::string& origin) {
+  if (device.size() < 4 || ComPortNumber(device)) return;
+  for (std::size_t i = 0; i < device.size(); ++i) {
+    const auto c = static_cast<unsigned char>(device[i]);
+    if (i < 3 ? std::tolower(c) != "com"[i] : std::isdigit(c) == 0) return;
+  }
+  throw ToolError(kExitUsage, origin + " " + std::string(device) +
+                                  ": COM ports are numbered from COM1 to COM255");
+}
+
+}  // namespace
+
 int ChooseDevice(const DeviceChoice& choice, Console& console, bool quiet) {
+  if (choice.deviceGiven && choice.device.empty())
+    throw ToolError(kExitUsage, "-d needs a device: a path (/dev/ttyUSB0) or COMn, not ''");
   if (!choice.device.empty()) {
+    RefuseBadComPort(choice.device, "-d");
     if (const std::optional<int> com = ComPortNumber(choice.device)) return *com;
     NamePortDevice(choice.port, choice.device, "--device");
     return choice.port;
@@ -77,6 +96,7 @@ int ChooseDevice(const DeviceChoice& choice, Console& console, bool quiet) {
     const std::string path = ConfigPath();
     if (!path.empty()) {
       if (const std::optional<std::string> device = ConfiguredDevice(path)) {
+        RefuseBadComPort(*device, path + ": device =");
         if (const std::optional<int> com = ComPortNumber(*device)) return *com;
         NamePortDevice(choice.port, *device, path);
         return choice.port;

@@ -25,14 +25,16 @@ std::string ConfigPath();
 std::optional<std::string> ConfiguredDevice(const std::string& path);
 
 struct DeviceChoice {
-  int port = 1;            // the port number the library is given
-  std::string device;      // -d: a path, or "COMn"; empty: none
-  bool portGiven = false;  // --port was given
+  int port = 1;              // the port number the library is given
+  std::string device;        // -d: a path, or "COMn"
+  bool portGiven = false;    // --port was given
+  bool deviceGiven = false;  // -d was given (an empty one is refused)
 };
 
 // Settles the device of choice.port as described at the top, and returns
 // the port number to use. Says on console.err which device is about to be
-// used when nothing named one (unless quiet).
+// used when nothing named one (unless quiet). Throws ToolError (usage) for
+// an empty -d, and for a COM name that numbers no port ("COM0").
 int ChooseDevice(const DeviceChoice& choice, Console& console, bool quiet);
 
 }  // namespace orutool

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "errors.h"
+#include "interrupt.h"
 #include "os.h"
 
 namespace orutool {
@@ -69,12 +70,14 @@ void WriteOutputFile(const std::string& path, const std::string& content, Consol
   struct stat info = {};
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    // A character device, a FIFO: written in place, never replaced.
-    std::ofstream file(path, std::ios::binary);
-    if (!file) Fail("write", path, errno);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.flush();
-    if (!file) Fail("write", path, errno);
+    // A character device, a FIFO: written in place, never replaced. A FIFO
+    // waits for its reader; Ctrl-C ends the wait.
+    const int error = WriteInPlace(path, content);
+    if (error == EINTR && InterruptSignal() != 0)
+      throw ToolError(128 + InterruptSignal(),
+                      "interrupted after the read, while waiting to write " + path +
+                          "; the part was powered off");
+    if (error != 0) Fail("write", path, error);
     return;
   }
   // A regular file (through any symlinks) is replaced whole, keeping its

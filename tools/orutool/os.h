@@ -36,6 +36,18 @@ std::string TemporaryNameBeside(const std::string& path);
 // done, else an errno value.
 int RenameOver(const std::string& from, const std::string& to);
 
+// Whether a and b name the same file: where both exist, the same device and
+// inode (Windows: volume and file index), whatever the names, "." and ".."
+// steps, symlinks or hard links; where neither does, the same path once
+// symlinks and the folders are resolved. False when only one exists.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Writes content into path, an existing FIFO or device, in place. Waiting
+// for a FIFO's reader, or for room in it, ends as soon as an interrupt is
+// requested (interrupt.h). 0 when done, EINTR when interrupted, else an
+// errno value.
+int WriteInPlace(const std::string& path, const std::string& content);
+
 // How to find the program that holds device, for a message ("" if unknown).
 std::string HolderHint(const std::string& device);
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "interrupt.h"
 #include "os.h"
@@ -102,6 +103,42 @@ int RenameOver(const std::string& from, const std::string& to) {
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return 0;
   return ErrnoOf(GetLastError());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return known;
+  };
+  BY_HANDLE_FILE_INFORMATION first = {};
+  BY_HANDLE_FILE_INFORMATION second = {};
+  const bool firstExists = identity(a, first);
+  const bool secondExists = identity(b, second);
+  if (firstExists && secondExists)
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+  if (firstExists != secondExists) return false;
+  char fullA[MAX_PATH];
+  char fullB[MAX_PATH];
+  if (GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) == 0 ||
+      GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) == 0)
+    return a == b;
+  return lstrcmpiA(fullA, fullB) == 0;
+}
+
+// Windows has no FIFOs: a device is written as a file would be.
+int WriteInPlace(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary);
+  if (!file) return errno != 0 ? errno : EIO;
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  file.flush();
+  return file ? 0 : (errno != 0 ? errno : EIO);
 }
 
 std::string HolderHint(const std::string&) {

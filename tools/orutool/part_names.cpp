@@ -56,25 +56,40 @@ std::vector<std::string> NamesOf(const PartInfo& part) {
 }  // namespace
 
 std::string CanonicalPartName(std::string_view marking) {
-  std::string name = Lower(marking);
-  name = name.substr(0, name.find_first_of("-/"));
+  const std::string lower = Lower(marking);
+  if (Known(lower)) return lower;
+  // A package or temperature suffix follows '-' or '/' after the digits; a
+  // maker's prefix may carry a '-' of its own ("S-24CS02").
+  const std::size_t firstDigit = lower.find_first_of("0123456789");
+  const std::string name = firstDigit == std::string::npos
+                               ? lower
+                               : lower.substr(0, lower.find_first_of("-/", firstDigit));
   if (Known(name)) return name;
   std::size_t pos = 0;
   const auto alpha = [](unsigned char c) { return std::isalpha(c) != 0; };
   const auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+  const auto prefix = [](unsigned char c) { return std::isalpha(c) != 0 || c == '-'; };
   const std::string_view text = name;
-  Run(text, pos, alpha);  // the maker's prefix
+  Run(text, pos, prefix);  // the maker's prefix
   const std::string_view family = text.substr(pos, 2);
-  if (family != "24" && family != "93") return name;
+  if (family != "24" && family != "93") return lower;
   pos += 2;
   const std::string_view series = Run(text, pos, alpha);
   const std::string_view size = Run(text, pos, digit);
   const std::string_view suffix = text.substr(pos);
-  if (size.empty()) return name;
+  if (size.empty()) return lower;
   if (family == "24") {
+    // Letters may follow the size (a die revision: 24LC01B); an
+    // organisation (x8, x16) or more digits name no I2C part.
+    if (!std::all_of(suffix.begin(), suffix.end(), alpha) || suffix.starts_with('x')) return lower;
     if (series.ends_with('m') && (size == "01" || size == "02")) return "24m" + std::string(size);
     return "24c" + std::string(size);
   }
+  // After the size only the organisation letter (a: x8; b, c: x16) or
+  // x8/x16 itself.
+  if (!suffix.empty() && suffix != "a" && suffix != "b" && suffix != "c" && suffix != "x8" &&
+      suffix != "x16")
+    return lower;
   if (series.find('s') != std::string_view::npos) return "93s" + std::string(size);
   const std::string base = "93c" + std::string(size);
   const std::string org = suffix == "a" || suffix == "x8" ? "x8" : "x16";

@@ -9,13 +9,15 @@
 
 namespace orutool {
 
-// The table name a chip marking stands for, lower case: a maker's prefix,
-// the series letters (c, lc, aa, fc, ...), a package or temperature suffix
-// after '-' or '/' are dropped; "24...m01"/"m02" keep their m; a 93-series
-// part with s in its series letters is a 93s part; the letter after the
-// size sets the organisation where the datasheets give one (a: x8, b: x16;
-// none: the ORG pin, left open, x16). A name that is no such marking comes
-// back lower-cased.
+// The table name a chip marking stands for, lower case: a maker's prefix
+// (with a '-' of its own, as "S-"), the series letters (c, lc, aa, fc, ...),
+// a package or temperature suffix after '-' or '/' are dropped;
+// "24...m01"/"m02" keep their m; a 93-series part with s in its series
+// letters is a 93s part; the letter after the size sets the organisation
+// where the datasheets give one (a: x8, b, c: x16; none: the ORG pin, left
+// open, x16), as x8 or x16 do. What follows the size otherwise (an x16 on
+// a 24-series part, an x32) makes no marking. A name that is no such
+// marking comes back lower-cased.
 std::string CanonicalPartName(std::string_view marking);
 
 // The table names closest to name (at most three), for "did you mean";

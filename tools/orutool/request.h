@@ -40,7 +40,8 @@ struct Request {
   ProtectAction protect = ProtectAction::kShow;  // the protect action
   std::uint32_t protectAddress = 0;              // protect set ADDRESS
   LinkOptions link;                              // --port, --ext-power, -a
-  std::string device;                            // -d: a device path or "COMn"; empty: none
+  std::string device;                            // -d: a device path or "COMn"
+  bool deviceGiven = false;                      // -d was given, even as ''
   bool portGiven = false;                        // --port was given
   std::string backup;                            // write --backup FILE; empty: none
   std::string partQuery;                         // parts NAME: what to search for

@@ -49,8 +49,9 @@ int RunOrutool(std::span<const char* const> args, Console& console) {
   const Context context{request, console};
   try {
     if (request.command != Command::kParts)
-      request.link.port = ChooseDevice({request.link.port, request.device, request.portGiven},
-                                       console, request.quiet);
+      request.link.port =
+          ChooseDevice({request.link.port, request.device, request.portGiven, request.deviceGiven},
+                       console, request.quiet);
     return Dispatch(context);
   } catch (const ToolError& error) {
     console.err << "orutool: " << error.what() << '\n' << std::flush;

@@ -115,14 +115,22 @@ void ReadUnits(Chip& chip, const std::vector<bool>& which, std::uint32_t unit,
 }
 
 void WriteFrames(Chip& chip, const WritePlan& plan, Progress& progress) {
+  constexpr const char* kAgain =
+      "run the write again (the chip now holds a mix of old and new bytes)";
   std::uint64_t done = 0;
   for (std::size_t i = 0; i < plan.frames.size(); ++i) {
     const std::string unit = chip.part().bus == Bus::kI2c ? " page" : " write";
-    StopIfInterrupted(std::to_string(i) + " of " + std::to_string(plan.frames.size()) + unit +
-                          (plan.frames.size() == 1 ? "" : "s"),
-                      "run the write again (the chip now holds a mix of old and new bytes)");
+    const std::string sofar = std::to_string(i) + " of " + std::to_string(plan.frames.size()) +
+                              unit + (plan.frames.size() == 1 ? "" : "s");
+    StopIfInterrupted(sofar, kAgain);
     const WriteFrame& frame = plan.frames[i];
-    chip.Write(frame.address, frame.bytes);
+    try {
+      chip.Write(frame.address, frame.bytes);
+    } catch (const ToolError& error) {
+      // What the chip now holds: the frames before this one are written.
+      throw ToolError(error.code(), std::string(error.what()) + "; " + sofar + " had been " +
+                                        "written before it; " + kAgain);
+    }
     done += frame.bytes.size();
     progress.Update(done);
   }
