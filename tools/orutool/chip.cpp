@@ -27,7 +27,9 @@ std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
     return chip;
   }
   if (MwPowerOn(link.port) != 1) ThrowPowerOnFailure(part, link.port);
-  return std::make_unique<MwChip>(part);
+  auto chip = std::make_unique<MwChip>(part);
+  chip->CheckPresent(link.externalPower);
+  return chip;
 }
 
 }  // namespace orutool

@@ -59,7 +59,8 @@ class Chip {
 void SetUp(const PartInfo& part, bool externalPower);
 
 // Powers part on through the library and checks that it answers (on I2C,
-// that it acknowledges its device address). nowUs is the clock of bounded
+// that it acknowledges its device address; on Microwire, that it drives
+// its data output). nowUs is the clock of bounded
 // waits. Throws ToolError (device) saying why when the programmer cannot be
 // reached or the part does not answer; the link is closed again then.
 std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "identify.h"
 #include "text.h"
 
 namespace orutool {
@@ -51,6 +52,18 @@ void MwChip::Write(std::uint32_t address, std::span<const std::uint8_t> data) {
   }
 }
 
+void MwChip::CheckPresent(bool externalPower) {
+  const bool driven = MwProbeOnes(externalPower) < 16;
+  SetUp(part(), externalPower);
+  if (driven) return;
+  throw ToolError(kExitDevice,
+                  "no " + std::string(part().name) +
+                      " answers: nothing drove the Microwire data output low for a READ's dummy "
+                      "0 bit, so the socket is empty or holds no Microwire part (an I2C part "
+                      "stays silent there); nothing was read or written. Check that the part "
+                      "sits in the socket the right way round");
+}
+
 bool MwChip::PowerOff() {
   powered_ = false;
   return MwPowerOff() == 1;
@@ -60,6 +73,13 @@ std::uint32_t MwChip::ProtectRegister() {
   std::int32_t value = 0;
   if (MwSecRead(&value) != 1) ProtectRefused(part(), "read");
   return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t MwChip::RegisterReadAlias() {
+  std::uint8_t word[2] = {0, 0};
+  Read(0, word);
+  const unsigned value = word[0] | static_cast<unsigned>(word[1]) << 8;
+  return ((value >> (16 - MwSetupAddressBits(part()))) * 2) & 0xFFFF;
 }
 
 void MwChip::SetProtectRegister(std::uint32_t address) {

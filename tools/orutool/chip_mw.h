@@ -22,6 +22,13 @@ class MwChip final : public Chip {
   std::uint32_t WriteChunk() const override { return 16; }
   bool PowerOff() override;
 
+  // Checks that a part drives the data output: a READ's dummy 0 comes back
+  // low, while an empty socket (or an I2C part) leaves the line high and
+  // every transfer reads as an erased part would, with writes that seem to
+  // go through. Throws ToolError (device) when nothing drives it. Leaves the
+  // part's setup in place.
+  void CheckPresent(bool externalPower);
+
   // The protect register of a 93s part, as a byte address: memory from it
   // to the end is protected. Throws ToolError (device) when refused.
   std::uint32_t ProtectRegister();
@@ -31,6 +38,12 @@ class MwChip final : public Chip {
   void ClearProtectRegister();
   // Locks the register for good.
   void LockProtectRegister();
+
+  // What a part of the same width without a register answers to the
+  // register read, as a byte address: it takes the read for a READ of word
+  // 0 and gives that word's top address-width bits. A register read that
+  // differs from it comes from a register.
+  std::uint32_t RegisterReadAlias();
 
  private:
   bool powered_ = true;  // the link is open until PowerOff

@@ -86,11 +86,13 @@ void CheckIdentity(const Context& context, Chip& chip) {
       "the chip " + identity.found + ": " +
       (identity.parts.empty() ? "no part orutool knows" : "fits " + PartNames(identity.parts)));
   if (Fits(identity, part)) return;
-  const std::string what = identity.answered
-                               ? "the chip in the socket is no " + std::string(part.name) +
-                                     ": it " + identity.found + "; " + Fitting(identity)
-                               : "no " + std::string(part.name) + " answers: " + identity.found;
-  throw ToolError(kExitDevice, what + ". Nothing was written; --force goes ahead anyway");
+  // --force cannot help where nothing answers.
+  if (!identity.answered)
+    throw ToolError(kExitDevice, "no " + std::string(part.name) + " answers: " + identity.found +
+                                     ". Nothing was written");
+  throw ToolError(kExitDevice, "the chip in the socket is no " + std::string(part.name) + ": it " +
+                                   identity.found + "; " + Fitting(identity) +
+                                   ". Nothing was written; --force goes ahead anyway");
 }
 
 }  // namespace orutool

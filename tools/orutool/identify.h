@@ -27,6 +27,11 @@ struct Identity {
 // the wait for that write cycle is bounded on nowUs. The address width is left set up for one byte.
 Identity IdentifyI2c(bool externalPower, int pins, const std::function<std::uint64_t()>& nowUs);
 
+// With a Microwire link open: the ones read before the first 0 of a READ
+// sent with fewer address bits than any part has (see IdentifyMw); 16 when
+// nothing drove the data output low. The setup is left changed.
+int MwProbeOnes(bool externalPower);
+
 // With a Microwire link open: a READ sent with fewer address bits than any
 // part has; the part takes the clocks that follow (data line high) as its
 // missing address bits, then drives its dummy 0, so the ones read before
