@@ -333,15 +333,17 @@ TEST_F(OrutoolTest, AWriteThatFailsPartWaySaysHowManyPagesWereWritten) {
   const ToolResult write = Run({"write", "-p", "24c02", file});
 
   EXPECT_EQ(write.code, 1);
-  EXPECT_NE(write.err.find("did not finish its write cycle after the page at 0x0010"),
+  // Three cycles end: the first three pages (the check before the write
+  // starts none).
+  EXPECT_NE(write.err.find("did not finish its write cycle after the page at 0x0018"),
             std::string::npos)
       << write.err;
-  EXPECT_NE(write.err.find("; 2 of 32 pages had been written before it; run the write again"),
+  EXPECT_NE(write.err.find("; 3 of 32 pages had been written before it; run the write again"),
             std::string::npos)
       << write.err;
   EXPECT_FALSE(port.programmer().IsOpen());
   const std::vector<std::uint8_t> memory = ChipMemory(port.programmer());
-  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 16, memory.begin()))
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + 24, memory.begin()))
       << "the pages said to be written are not";
 }
 
@@ -419,8 +421,13 @@ TEST_F(OrutoolTest, VerifyListsTheFirstSixteenMismatchesAndCountsTheRest) {
 // A register set to the last word reads as a cleared one, so the write goes
 // ahead and the part ignores that word: the verify reports it.
 TEST_F(OrutoolTest, VerifyAfterWriteReportsBytesThePartWouldNotTake) {
-  oru::testing::SimPort port(1, "93s46");
-  ASSERT_EQ(Run({"protect", "-p", "93s46", "set", "0x7e"}).code, 0);
+  // Set in the image: on an erased part, protect set cannot tell that
+  // register value from no register at all.
+  const std::string part = Path("93s46.bin");
+  std::string fresh(128, '\xff');
+  fresh += std::string{'\x3f', '\x00', '\xfe'};  // word 0x3f, set, not locked
+  WriteFile(part, fresh);
+  oru::testing::SimPort port(1, "93s46,image=" + part);
   const std::vector<std::uint8_t> image = RandomBytes(128, 5);
   const std::string file = Path("image.bin");
   WriteFile(file, std::string(image.begin(), image.end()));
@@ -464,18 +471,48 @@ INSTANTIATE_TEST_SUITE_P(
                                 "did not signal ready after the unit at 0x0000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A Microwire transfer cannot see an empty socket (the data line reads
-// high, as an erased part would); the verify after the write does.
-TEST_F(OrutoolTest, MicrowireEmptySocketIsCaughtByTheVerify) {
-  oru::testing::SimPort port(1, "93c46,absent=1");
+// With nothing driving the Microwire data line, every read gives 0xff and
+// every write seems to go through: a Microwire command first checks that a
+// part drives the dummy 0 of a READ, --force or not, and refuses without
+// pointing at --force.
+struct NoPartCase {
+  const char* name;
+  const char* socket;             // the simulated programmer's socket
+  std::vector<std::string> args;  // after the command and "-p 93c46"
+};
+
+class MicrowireWithoutPart : public OrutoolTest,
+                             public ::testing::WithParamInterface<NoPartCase> {};
+
+TEST_P(MicrowireWithoutPart, FailsSayingNothingAnswers) {
+  const NoPartCase& c = GetParam();
+  oru::testing::SimPort port(1, c.socket);
+  const std::string file = Path("data.bin");
   const std::vector<std::uint8_t> image = RandomBytes(128, 12);
-  const ToolResult result =  // --force: past the check that finds the socket empty first
-      Run({"write", "--force", "-p", "93c46", "-"}, std::string(image.begin(), image.end()));
-  EXPECT_EQ(result.code, 1);
-  EXPECT_NE(result.err.find("(every byte read back 0xff: is the part in the socket?)"),
-            std::string::npos)
-      << result.err;
+  WriteFile(file, std::string(image.begin(), image.end()));
+  for (const char* command : {"write", "erase", "blank"}) {
+    std::vector<std::string> args = {command, "-p", "93c46"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (std::string(command) == "write") args.push_back(file);
+    const ToolResult result = Run(args);
+    EXPECT_EQ(result.code, 1) << command << ": " << result.err;
+    EXPECT_NE(result.err.find("no 93c46x16 answers: nothing drove"), std::string::npos)
+        << command << ": " << result.err;
+    EXPECT_NE(result.err.find("socket is empty or holds no Microwire part"), std::string::npos)
+        << command << ": " << result.err;
+    EXPECT_EQ(result.err.find("--force"), std::string::npos) << command << ": " << result.err;
+    EXPECT_EQ(result.err.find("verified"), std::string::npos) << command << ": " << result.err;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sockets, MicrowireWithoutPart,
+                         ::testing::Values(NoPartCase{"EmptyForced", "none", {"--force"}},
+                                           NoPartCase{"EmptyUnforced", "none", {}},
+                                           NoPartCase{
+                                               "AbsentForced", "93c46,absent=1", {"--force"}},
+                                           NoPartCase{"I2cPartForced", "24c02", {"--force"}},
+                                           NoPartCase{"I2cPartUnforced", "24c02", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrutoolTest, EraseLeavesABlankChipAndBlankTellsTheFirstByteThatIsNot) {
   oru::testing::SimPort port(1, "24c02");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "identify.h"
 #include "text.h"
 
 namespace orutool {
@@ -60,6 +61,13 @@ std::uint32_t MwChip::ProtectRegister() {
   std::int32_t value = 0;
   if (MwSecRead(&value) != 1) ProtectRefused(part(), "read");
   return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t MwChip::RegisterReadAlias() {
+  std::uint8_t word[2] = {0, 0};
+  Read(0, word);
+  const unsigned value = word[0] | static_cast<unsigned>(word[1]) << 8;
+  return ((value >> (16 - MwSetupAddressBits(part()))) * 2) & 0xFFFF;
 }
 
 void MwChip::SetProtectRegister(std::uint32_t address) {

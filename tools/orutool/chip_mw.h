@@ -32,6 +32,12 @@ class MwChip final : public Chip {
   // Locks the register for good.
   void LockProtectRegister();
 
+  // What a part of the same width without a register answers to the
+  // register read, as a byte address: it takes the read for a READ of word
+  // 0 and gives that word's top address-width bits. A register read that
+  // differs from it comes from a register.
+  std::uint32_t RegisterReadAlias();
+
  private:
   bool powered_ = true;  // the link is open until PowerOff
 };

@@ -43,8 +43,16 @@ Identity IdentifyI2c(bool externalPower, int pins, Depth depth = Depth::kContent
 // when the evidence left it open) and its block-select answers.
 bool I2cFits(const PartInfo& part, const I2cEvidence& evidence);
 
+// "takes one memory address byte", or that the content left it open.
+std::string DescribeI2cWidth(AddressWidth width);
+
 // Every I2C part that fits evidence, in the table's order.
 std::vector<const PartInfo*> I2cPartsShown(const I2cEvidence& evidence);
+
+// With a Microwire link open: the ones read before the first 0 of a READ
+// sent with fewer address bits than any part has (see IdentifyMw); 16 when
+// nothing drove the data output low. The setup is left changed.
+int MwProbeOnes(bool externalPower);
 
 // With a Microwire link open: a READ sent with fewer address bits than any
 // part has; the part takes the clocks that follow (data line high) as its

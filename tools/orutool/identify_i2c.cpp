@@ -31,7 +31,9 @@ std::string DescribeAnswers(int pins, const std::vector<int>& blocks) {
   return "answers at device addresses " + list;
 }
 
-std::string DescribeWidth(AddressWidth width) {
+}  // namespace
+
+std::string DescribeI2cWidth(AddressWidth width) {
   switch (width) {
     case AddressWidth::kOne:
       return "takes one memory address byte";
@@ -42,8 +44,6 @@ std::string DescribeWidth(AddressWidth width) {
   }
   return "may take one memory address byte or two";
 }
-
-}  // namespace
 
 bool I2cFits(const PartInfo& part, const I2cEvidence& evidence) {
   const bool width = evidence.width == AddressWidth::kUnknown ||
@@ -73,7 +73,7 @@ Identity IdentifyI2c(bool externalPower, int pins, Depth depth) {
     return identity;
   }
   identity.answered = true;
-  identity.found = DescribeWidth(evidence.width) + ", " + DescribeAnswers(pins, evidence.blocks);
+  identity.found = DescribeI2cWidth(evidence.width) + ", " + DescribeAnswers(pins, evidence.blocks);
   identity.parts = I2cPartsShown(evidence);
   if (evidence.width == AddressWidth::kUnknown) {
     identity.contentSilent = true;

@@ -8,22 +8,34 @@
 
 namespace orutool {
 
-Identity IdentifyMw(bool externalPower, Depth depth) {
-  Identity identity;
-  // One address bit fewer than the narrowest part takes, in 16-bit
-  // organisation: every part still waits for address bits when the frame
-  // ends, and takes them from the read's clocks.
+namespace {
+
+// One address bit fewer than the narrowest part takes, in 16-bit
+// organisation: every part still waits for address bits when the frame
+// ends, and takes them from the read's clocks.
+int ProbeBits() {
   int narrowest = 12;
   for (const PartInfo& part : Parts())
     if (part.bus == Bus::kMicrowire) narrowest = std::min(narrowest, MwSetupAddressBits(part));
-  const int probeBits = narrowest - 1;
-  MwSetup(probeBits, 0, 0, externalPower ? 1 : 0);
+  return narrowest - 1;
+}
+
+}  // namespace
+
+int MwProbeOnes(bool externalPower) {
+  MwSetup(ProbeBits(), 0, 0, externalPower ? 1 : 0);
   std::uint8_t word[2] = {0, 0};
   if (MwRead(0, word, 2) != 2)
     throw ToolError(kExitDevice, "the library refused a read while identifying: the link closed");
   const unsigned bits = word[0] | static_cast<unsigned>(word[1]) << 8;  // first bit read on top
   int ones = 0;
   while (ones < 16 && (bits & (0x8000u >> ones)) != 0) ++ones;
+  return ones;
+}
+
+Identity IdentifyMw(bool externalPower, Depth depth) {
+  Identity identity;
+  const int ones = MwProbeOnes(externalPower);
   if (ones == 16) {
     identity.found =
         "no Microwire part drives its data output (an empty socket, or no part of either bus)";
@@ -32,7 +44,7 @@ Identity IdentifyMw(bool externalPower, Depth depth) {
   identity.answered = true;
   // The clock that brought the last address bit is the one the dummy 0
   // came on.
-  const int width = probeBits + 1 + ones;
+  const int width = ProbeBits() + 1 + ones;
   identity.found = "takes " + std::to_string(width) + " address bits";
   for (const PartInfo& part : Parts())
     if (part.bus == Bus::kMicrowire && part.addressBits == width) identity.parts.push_back(&part);

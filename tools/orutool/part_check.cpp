@@ -45,6 +45,8 @@ void CheckI2c(const Context& context, const PartInfo& part, Access access) {
   if (!evidence.answered) throw ToolError(kExitDevice, NoAcknowledgeMessage(part, device));
   Identity shown;
   shown.parts = I2cPartsShown(evidence);
+  context.Detail("the chip in the socket " + AnswersText(evidence) + ", " +
+                 DescribeI2cWidth(evidence.width) + ": " + Fitting(shown));
 
   if (!request.force) {
     const int answers = AnswersOf(part);
@@ -104,12 +106,18 @@ void CheckI2c(const Context& context, const PartInfo& part, Access access) {
 }
 
 void CheckMw(const Context& context, const PartInfo& part) {
-  if (context.request.force) return;
+  // Also with --force: an empty socket reads as an erased part, and its
+  // writes would seem to go through.
   const Identity identity = IdentifyMw(context.request.link.externalPower, Depth::kBus);
   if (!identity.answered)
-    throw ToolError(kExitDevice, "no " + std::string(part.name) + " answers: " + identity.found +
-                                     ". " + kNothingDone);
-  if (!Fits(identity, part))
+    throw ToolError(kExitDevice,
+                    "no " + std::string(part.name) +
+                        " answers: nothing drove the Microwire data output low for a READ's "
+                        "dummy 0 bit, so the socket is empty or holds no Microwire part (an I2C "
+                        "part stays silent there); nothing was read or written. Check that the "
+                        "part sits in the socket the right way round");
+  context.Detail("the chip in the socket " + identity.found + ": " + Fitting(identity));
+  if (!context.request.force && !Fits(identity, part))
     throw ToolError(kExitDevice, NotThePart(part, identity.found, identity));
 }
 

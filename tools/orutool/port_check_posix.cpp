@@ -1,5 +1,3 @@
-#include "port_check.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -8,6 +6,8 @@
 
 #include <cerrno>
 #include <vector>
+
+#include "port_check.h"
 
 namespace orutool {
 namespace {
