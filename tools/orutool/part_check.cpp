@@ -26,11 +26,16 @@ std::string NotThePart(const PartInfo& part, const std::string& shows, const Ide
          Fitting(fitting) + ". " + kNothingDone + "; --force goes ahead anyway";
 }
 
+// "answers at 2 device addresses": the run of blocks from 0 that answered.
 std::string AnswersText(const I2cEvidence& evidence) {
-  const std::size_t count = evidence.blocks.size();
-  if (evidence.topBlock == 7) return "answers at all eight device addresses";
-  return count == 1 ? "answers at one device address"
-                    : "answers at " + std::to_string(evidence.topBlock + 1) + " device addresses";
+  switch (evidence.topBlock) {
+    case 0:
+      return "answers at one device address";
+    case 7:
+      return "answers at all eight device addresses";
+    default:
+      return "answers at " + std::to_string(evidence.topBlock + 1) + " device addresses";
+  }
 }
 
 int AnswersOf(const PartInfo& part) { return part.noPins ? 8 : 1 << part.blockBits; }
