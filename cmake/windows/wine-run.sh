@@ -11,13 +11,15 @@
 # exit status and runs the same command once more with Wine's own messages on,
 # to show why. The exit status stays that of the first run.
 set -euo pipefail
+trap 'echo "wine-run.sh: line $LINENO failed with status $?" >&2' ERR
 if [ -z "${WINEPREFIX:-}" ] || [ ! -e "$WINEPREFIX/.oruapi-test-prefix" ]; then
   echo "wine-run.sh: run under scripts/windows-test.sh (no prepared WINEPREFIX)" >&2
   exit 125
 fi
 for link in "$WINEPREFIX"/dosdevices/com*; do
-  [ -L "$link" ] || continue
-  case "$(readlink "$link")" in
+  # A link that goes while it is read maps nothing.
+  target=$(readlink "$link") || continue
+  case "$target" in
     /dev/ttyS* | /dev/ttyUSB* | /dev/ttyACM*)
       echo "wine-run.sh: $link maps a real serial port; refusing" >&2
       exit 125
