@@ -22,6 +22,7 @@ trap cleanup EXIT
 
 echo "== Windows: a fresh Wine prefix"
 bash scripts/wine-prefix.sh
+bash tests/windows/prefix_ready_test.sh
 
 echo "== Windows x86-64: the suites under Wine"
 ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
