@@ -16,8 +16,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== build the Debian packages and check them"
-bash scripts/build-debs.sh build-deb
+echo "== build the Debian packages as Debian does (their test step runs the suite) and check them"
+DEB_BUILD_OPTIONS="parallel=$jobs" bash scripts/build-debs.sh build-deb
 bash tests/packaging/deb_test.sh build-deb .
 
 echo "== build with Clang and test with AddressSanitizer and UndefinedBehaviorSanitizer"

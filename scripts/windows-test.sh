@@ -3,11 +3,9 @@
 # runs the x86-64 suites under Wine and checks the x86 DLL statically (this
 # kernel runs no 32-bit code).
 #
-# Wine runs in a prefix of its own in a temporary folder, removed at the end.
-# Its wineserver is started first with its standard streams on /dev/null (it
-# would otherwise hold the first client's pipes), and persistent, so that the
-# COM port mappings a new prefix makes to this machine's /dev/ttyS* can be
-# removed before any test and stay removed.
+# Wine runs in a prefix of its own in a temporary folder (scripts/wine-prefix.sh
+# makes it and leaves it settled, its server running and no COM port mapped),
+# removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -23,13 +21,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== Windows: a fresh Wine prefix"
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
-for link in "$WINEPREFIX"/dosdevices/com*; do
-  [ -L "$link" ] && rm -f "$link"
-done
-touch "$WINEPREFIX/.oruapi-test-prefix"
+bash scripts/wine-prefix.sh
+bash tests/windows/prefix_ready_test.sh
 
 echo "== Windows x86-64: the suites under Wine"
 ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"

@@ -5,14 +5,21 @@
 # temporary folder, with a wineserver already running and no COM port mapped
 # to a device of this machine. Anywhere else it refuses, so no test can reach
 # a real serial port through Wine's automatic com1 -> /dev/ttyS0 mapping.
+#
+# A failure is never silent: when wine fails without a byte of output (Wine
+# itself fell over, not the program's own checks), this says so with wine's
+# exit status and runs the same command once more with Wine's own messages on,
+# to show why. The exit status stays that of the first run.
 set -euo pipefail
+trap 'echo "wine-run.sh: line $LINENO failed with status $?" >&2' ERR
 if [ -z "${WINEPREFIX:-}" ] || [ ! -e "$WINEPREFIX/.oruapi-test-prefix" ]; then
   echo "wine-run.sh: run under scripts/windows-test.sh (no prepared WINEPREFIX)" >&2
   exit 125
 fi
 for link in "$WINEPREFIX"/dosdevices/com*; do
-  [ -L "$link" ] || continue
-  case "$(readlink "$link")" in
+  # A link that goes while it is read maps nothing.
+  target=$(readlink "$link") || continue
+  case "$target" in
     /dev/ttyS* | /dev/ttyUSB* | /dev/ttyACM*)
       echo "wine-run.sh: $link maps a real serial port; refusing" >&2
       exit 125
@@ -20,4 +27,57 @@ for link in "$WINEPREFIX"/dosdevices/com*; do
   esac
 done
 export WINEDEBUG=${WINEDEBUG:--all}
-exec wine "$@"
+# Wine's messages for the re-run of a silent failure: errors and warnings of
+# every channel, the DLLs loaded, exceptions and the processes started.
+diagnostics=${ORUAPI_WINE_DIAGNOSTICS:-err+all,warn+all,+loaddll,+seh,+process}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Each output stream that is a pipe (ctest's, a test script's capture) passes
+# through tee, which notes whether anything came; one that is a regular file
+# is left as it is and its size compared; a terminal counts as having output.
+# Either way the program writes to what it would write to without this.
+streams=()
+for fd in 1 2; do
+  target=$(readlink "/proc/self/fd/$fd" 2>/dev/null || true)
+  if [ -p "/dev/fd/$fd" ]; then
+    mkfifo "$scratch/fifo$fd"
+    tee "$scratch/seen$fd" <"$scratch/fifo$fd" >&"$fd" &
+    streams+=("pipe:$fd:$!")
+  elif [ -f "$target" ]; then
+    streams+=("file:$fd:$(stat -L -c %s "/dev/fd/$fd")")
+  else
+    streams+=("other:$fd:")
+  fi
+done
+
+out=/dev/fd/1 err=/dev/fd/2
+[ -p "$scratch/fifo1" ] && out=$scratch/fifo1
+[ -p "$scratch/fifo2" ] && err=$scratch/fifo2
+status=0
+wine "$@" >"$out" 2>"$err" || status=$?
+
+said=0
+for stream in "${streams[@]}"; do
+  IFS=: read -r kind fd extra <<<"$stream"
+  case $kind in
+    pipe)
+      wait "$extra" || true
+      [ -s "$scratch/seen$fd" ] && said=1
+      ;;
+    file) [ "$(stat -L -c %s "/dev/fd/$fd")" -gt "$extra" ] && said=1 ;;
+    other) said=1 ;;
+  esac
+done
+
+if [ "$status" -ne 0 ] && [ "$said" -eq 0 ]; then
+  {
+    echo "wine-run.sh: wine exited with status $status and no output: $*"
+    echo "wine-run.sh: the same command again, with WINEDEBUG=$diagnostics:"
+    rerun=0
+    WINEDEBUG=$diagnostics wine "$@" </dev/null 2>&1 || rerun=$?
+    echo "wine-run.sh: the second run exited with status $rerun; the first run's status $status stands"
+  } >&2
+fi
+exit "$status"

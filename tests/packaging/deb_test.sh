@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Debian packages that scripts/build-debs.sh left in DEBDIR:
+# Checks the Debian packages that scripts/build-debs.sh left in DEBDIR: the
+# package build ran the test suite in its test step (its log shows it);
 # lintian finds no error or warning; unpacked (not installed) into a scratch
 # root, orutool round-trips a simulated chip, a C client builds with that
 # root's pkg-config file and its CMake package, the Python module imports and
@@ -8,6 +9,17 @@ set -euo pipefail
 debs=$(realpath "$1"); source=$(realpath "$2")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+echo "== the package build ran the test suite"
+log=$(find "$debs" -maxdepth 1 -name 'oruapi_*.build' | head -1)
+[ -n "$log" ] || { echo "no build log oruapi_*.build in $debs"; exit 1; }
+grep -E '^DEB_BUILD_OPTIONS=.* dpkg-buildpackage -us -uc -b$' "$log"
+grep -qE '^ctest --test-dir obj-' "$log" \
+  || { echo "dh_auto_test ran no ctest (a build with nocheck?): $log"; exit 1; }
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" || true)
+[[ "$summary" =~ ^100%\ tests\ passed,\ 0\ tests\ failed\ out\ of\ [1-9] ]] \
+  || { echo "the package build's tests: '${summary:-no summary}' ($log)"; exit 1; }
+echo "$summary"
 
 echo "== lintian"
 lintian --fail-on error,warning --info "$debs"/oruapi_*.changes

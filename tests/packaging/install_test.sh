@@ -4,9 +4,12 @@
 # redefined) and through the CMake package, then runs it on the simulated
 # programmer: a text written to a 24c02 comes back. The installed orutool
 # runs from the prefix without any help to find the library, and the manual
-# pages are there.
+# pages are there. A build without install run paths (as the Debian packages
+# are built: their library lies on the loader's path) says no-run-path as
+# RUN_PATH, and its tool is shown the library instead.
+#   install_test.sh BUILD SOURCE [run-path|no-run-path]
 set -euo pipefail
-build="$1"; source="$2"
+build="$1"; source="$2"; run_path="${3:-run-path}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -35,6 +38,7 @@ done
 
 # The installed tool, with no LD_LIBRARY_PATH: its run path finds the library.
 unset LD_LIBRARY_PATH
+[ "$run_path" = run-path ] || export LD_LIBRARY_PATH="$libdir"
 head -c 256 /dev/urandom >"$scratch/image.bin"
 export ORUAPI_COM1="sim:24c02,image=$scratch/chip.bin"
 "$prefix/bin/orutool" write -q -p 24c02 "$scratch/image.bin"
