@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev fonts-ipafont-gothic  # the test panel; its window's Japanese font
   libxcb1-dev  # the panel asks whether an X server answers before Qt does
   xvfb openbox xdotool x11-utils imagemagick  # the panel's test in a real X window
+  locales  # the Windows panel's test makes a ja_JP.UTF-8 locale of its own (localedef)
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # the Windows build
   googletest  # GoogleTest's sources, built for MinGW
   wine wine64 zip python3  # the Windows tests under Wine; the Windows zips
