@@ -16,6 +16,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # the Windows build
   googletest  # GoogleTest's sources, built for MinGW
   wine wine64 zip python3  # the Windows tests under Wine; the Windows zips
+  fonts-wine  # the frames Wine draws for its windows (Marlett), as the panel's screenshot shows
   pandoc man-db  # the manual pages, and rendering them in a test
   python3 python3-pytest python3-pip python3-setuptools  # the Python package and its tests
   dpkg-dev debhelper dh-python fakeroot lintian  # the Debian packages and their check

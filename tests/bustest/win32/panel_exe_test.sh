@@ -74,6 +74,11 @@ Windows Registry Editor Version 5.00
 "Decorated"="N"
 REG
 "$emulator" regedit /S settings.reg </dev/null >/dev/null 2>&1 || fail "the settings were not registered"
+# The frame's buttons are glyphs of Wine's Marlett (fonts-wine), which this
+# Wine finds only among the prefix's own fonts.
+for font in /usr/share/wine/fonts/marlett.ttf; do
+  [ -e "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 
 probe() { "$emulator" ./panel_probe.exe "$@" </dev/null | tr -d '\r'; }
 hex() { iconv -f UTF-8 -t CP932 | od -v -A n -t x1 | tr -d ' \n'; }
