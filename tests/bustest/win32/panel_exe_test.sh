@@ -40,7 +40,9 @@ wait_for() {
 }
 
 # A display of our own: Xvfb picks a free number and reports it on fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>xvfb.log &
+# -noreset: the server would reset, refusing connections for a moment, each
+# time its last client (the last Wine process) leaves.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>display 2>xvfb.log &
 xvfb=$!
 wait_for 30 grep -qs . display || { echo "FAILED: Xvfb did not start"; cat xvfb.log; exit 1; }
 export DISPLAY=":$(head -n 1 display)"
@@ -112,7 +114,13 @@ dsr_falls() {
 start_panel() {
   ORUAPI_COM1=$1 "$emulator" ./bustest.exe </dev/null >panel.log 2>&1 &
   panel=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) || true
+  # (A search can meet a window of Wine's that goes while it looks: again.)
+  window=""
+  for _ in $(seq 60); do
+    window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 1
+  done
   [ -n "$window" ] || { echo "FAILED: no window called Form1 appeared"; cat panel.log xvfb.log; exit 1; }
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
@@ -248,6 +256,12 @@ probe settext 202 "$(printf 日本 | hex)"
 write_then_read 108 107 4
 wait_for 10 shows 201 "$(printf 日本o | hex)" || fail "Edit1 holds $(text_of 201) after the Microwire read"
 holds mw.bin "$(printf '日本o' | hex)00" || fail "the part holds $(image_hex mw.bin 8), not 日本 in Shift-JIS"
+# A read wider than the box is shown from its start.
+wide=$(printf 'W%.0s' $(seq 16) | hex)
+probe settext 202 "$wide"
+write_then_read 108 107 16
+wait_for 10 shows 201 "$wide" || fail "Edit1 holds $(text_of 201), not 16 W"
+[ "$(probe view 201)" = "0 0 0" ] || fail "Edit1 does not show its text from the start: $(probe view 201)"
 click 106
 close_panel
 

@@ -7,6 +7,8 @@
 //   panel_probe text ID        a control's text through the A call, as hex bytes
 //   panel_probe settext ID HEX sets a control's text through the A call
 //   panel_probe check ID       a check box's state: 0 or 1
+//   panel_probe view ID        an edit box's selection and its first visible
+//                              character: START END FIRST
 //   panel_probe close          asks the window to close (WM_CLOSE)
 //
 // layout prints
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   if (argc < 2) {
     std::fputs(
-        "usage: panel_probe layout | center ID | text ID | settext ID HEX | check ID | close\n",
+        "usage: panel_probe layout | center ID | text ID | settext ID HEX | check ID | view ID | "
+        "close\n",
         stderr);
     return 2;
   }
@@ -193,6 +196,10 @@ int main(int argc, char** argv) {
   } else if (command == "settext" && argc >= 4) {
     const std::string bytes = Unhex(argv[3]);
     SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+  } else if (command == "view") {
+    const auto selection = static_cast<DWORD>(SendMessageW(control, EM_GETSEL, 0, 0));
+    std::printf("%u %u %ld\n", LOWORD(selection), HIWORD(selection),
+                static_cast<long>(SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0)));
   } else if (command == "check") {
     std::printf("%d\n", SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
   } else {
