@@ -7,6 +7,8 @@
 #
 #   panel_exe_test.sh EMULATOR BUSTEST_EXE ORUAPI_DLL PANEL_PROBE_EXE SCREENSHOT.png
 #
+# font_hook.dll, beside the probe, goes with it.
+#
 # Runs in the prepared prefix of scripts/windows-test.sh ($WINEPREFIX): its
 # server, started without a display, is ended first, and a new one is
 # started on the display.
@@ -18,7 +20,7 @@ for tool in Xvfb xdotool import identify localedef; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/oruapi-panel.XXXXXX")
-cp "$2" "$3" "$4" "$work/"
+cp "$2" "$3" "$4" "$(dirname "$4")/font_hook.dll" "$work/"
 xvfb="" panel=""
 finish() {
   [ -z "$panel" ] || kill "$panel" 2>/dev/null || true
@@ -169,15 +171,9 @@ TABLE
 grep -E '^(window|control|tab)' layout.txt |
   awk '$1 == "window" {$6 = tolower($6)} $1 == "control" {$3 = tolower($3)} {print}' >seen.txt
 diff -u expected.txt seen.txt || fail "the window differs from the form description"
-# Every control's font is the form's, where the probe can read it (Wine
-# keeps a font object to the process that made it: there the label widths
-# above are what shows the form's font).
-if grep -q '^font .* unreadable$' layout.txt; then
-  echo "the controls' fonts cannot be read from another process here"
-else
-  fonts=$(grep -c '^font [0-9]* [0-9a-fA-F]* -12 128 ＭＳ Ｐゴシック|' layout.txt || true)
-  [ "$fonts" -eq 15 ] || { fail "$fonts of 15 controls have the form's font"; grep '^font' layout.txt; }
-fi
+# Every control's font is the form's: face, height, character set.
+fonts=$(grep -c '^font [0-9]* [0-9a-fA-F]* -12 128 ＭＳ Ｐゴシック|' layout.txt || true)
+[ "$fonts" -eq 15 ] || { fail "$fonts of 15 controls have the form's font"; grep '^font' layout.txt; }
 [ "$(probe check 501)" = 0 ] || fail "ExtPower starts checked"
 
 # Write with an empty Edit2 makes no call: the erased part stays erased.

@@ -15,8 +15,9 @@
 //   window LEFT TOP WIDTH HEIGHT CLASS CAPTION     (outer rectangle on the screen)
 //   control ID CLASS LEFT TOP WIDTH HEIGHT TABSTOP TEXT   (rectangle in the client area)
 //   font ID HANDLE HEIGHT CHARSET FACE|DRAWN       (the control's font: asked, then drawn;
-//                                                   "unreadable" after HANDLE where the font
-//                                                   object is the other process's own)
+//                                                   read in the panel's process by
+//                                                   font_hook.dll, beside the probe, where
+//                                                   the font object is not readable here)
 //   formfont READ WRITE DRAWN                      (the form's font made here: the face it is
 //                                                   drawn with, the widths of "Read Data" and
 //                                                   "Write Data" in it)
@@ -25,6 +26,10 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+extern "C" {
+#include "font_hook.h"
+}
 
 #include <cstdint>
 #include <cstdio>
@@ -76,7 +81,52 @@ BOOL CALLBACK Collect(HWND child, LPARAM list) {
   return TRUE;
 }
 
+// font_hook.dll's hook on the panel's thread: Windows runs it in the
+// panel's process, where it reads a control's LOGFONT into shared memory.
+class FontHook {
+ public:
+  explicit FontHook(HWND form) {
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(FontAnswer), kFontQueryMapping);
+    if (mapping_ != nullptr)
+      answer_ = static_cast<FontAnswer*>(
+          MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(FontAnswer)));
+    module_ = LoadLibraryW(L"font_hook.dll");
+    const auto proc = module_ != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                               GetProcAddress(module_, "FontHookProc")))
+                                         : nullptr;
+    if (proc != nullptr && answer_ != nullptr)
+      hook_ =
+          SetWindowsHookExW(WH_CALLWNDPROC, proc, module_, GetWindowThreadProcessId(form, nullptr));
+  }
+  ~FontHook() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    if (answer_ != nullptr) UnmapViewOfFile(answer_);
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  FontHook(const FontHook&) = delete;
+  FontHook& operator=(const FontHook&) = delete;
+
+  // The font control draws with, read in the panel; false when it cannot be.
+  bool Read(HWND control, LOGFONTW& font) {
+    if (hook_ == nullptr) return false;
+    answer_->read = 0;
+    SendMessageW(control, RegisterWindowMessageW(kFontQueryMessage), 0, 0);
+    if (answer_->read == 0) return false;
+    font = answer_->font;
+    return true;
+  }
+
+ private:
+  HANDLE mapping_ = nullptr;
+  FontAnswer* answer_ = nullptr;
+  HMODULE module_ = nullptr;
+  HHOOK hook_ = nullptr;
+};
+
 void Layout(HWND form) {
+  FontHook hook(form);
   RECT outer{};
   GetWindowRect(form, &outer);
   wchar_t name[256], text[512];
@@ -101,15 +151,20 @@ void Layout(HWND form) {
                 (style & WS_TABSTOP) != 0 ? 1 : 0, Utf8(text).c_str());
 
     // A font is an object of the process that made it: where its LOGFONT
-    // cannot be read from here (Wine), only its handle is shown.
+    // cannot be read from here (Wine), the hook reads it in the panel.
     const auto font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
     LOGFONTW asked{};
     if (font == nullptr || GetObjectW(font, sizeof asked, &asked) != sizeof asked) {
-      std::printf("font %d %p unreadable\n", id, static_cast<void*>(font));
-      continue;
+      if (!hook.Read(child, asked)) {
+        std::printf("font %d %p unreadable\n", id, static_cast<void*>(font));
+        continue;
+      }
     }
+    // Drawn here from the same description, as the panel's is.
+    const HFONT same = CreateFontIndirectW(&asked);
     std::printf("font %d %p %ld %d %s|%s\n", id, static_cast<void*>(font), asked.lfHeight,
-                asked.lfCharSet, Utf8(asked.lfFaceName).c_str(), DrawnFace(dc, font).c_str());
+                asked.lfCharSet, Utf8(asked.lfFaceName).c_str(), DrawnFace(dc, same).c_str());
+    DeleteObject(same);
   }
 
   // The form's font made here: the face it is drawn with, and the widths of
