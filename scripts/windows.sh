@@ -31,6 +31,7 @@ for arch in win64 win32; do
     oruapi/include/oruapi.h "build-$arch/tools/orutool/orutool.exe" "$stage/"
   "$triplet-strip" --strip-unneeded "$stage/oruapi.dll" "$stage/orutool.exe"
   sed "s/@ARCH@/$arch/; s/@VERSION@/$version/" cmake/windows/README-zip.txt >"$stage/README.txt"
+  cp LICENSE "$stage/"
   (cd "build-$arch" && zip -q -r "$name.zip" "$name")
   echo "   build-$arch/$name.zip"
 done
