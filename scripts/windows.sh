@@ -32,6 +32,7 @@ for arch in win64 win32; do
     "build-$arch/bustest/win32/bustest.exe" "$stage/"
   "$triplet-strip" --strip-unneeded "$stage/oruapi.dll" "$stage/orutool.exe" "$stage/bustest.exe"
   sed "s/@ARCH@/$arch/; s/@VERSION@/$version/" cmake/windows/README-zip.txt >"$stage/README.txt"
+  cp LICENSE "$stage/"
   (cd "build-$arch" && zip -q -r "$name.zip" "$name")
   echo "   build-$arch/$name.zip"
 done

@@ -21,7 +21,16 @@ std::uint64_t FrameUs(std::uint32_t baudRate) {
 // Trace names of the host-side lines, in the order of Signal.
 constexpr const char* kLineNames[] = {"dtr", "rts", "cts", "dsr"};
 
+// Told of every port operation; nullptr when none is installed.
+OperationObserver* observer = nullptr;
+
 }  // namespace
+
+OperationObserver* InstallOperationObserver(OperationObserver* next) {
+  OperationObserver* previous = observer;
+  observer = next;
+  return previous;
+}
 
 std::vector<std::uint8_t> Observations::Bytes() const {
   std::vector<std::uint8_t> bytes;
@@ -190,10 +199,9 @@ void Programmer::Update() {
 }
 
 std::uint64_t Programmer::BeginOperation(std::uint64_t& counter) {
-  Platform& platform = CurrentPlatform();
-  platform.PortOperation();
+  if (observer != nullptr) observer->PortOperation();
   ++counter;
-  const std::uint64_t now = platform.NowUs();
+  const std::uint64_t now = CurrentPlatform().NowUs();
   Advance(now);
   return now;
 }

@@ -30,8 +30,9 @@
 //   written when it closes still reach the programmer and act.
 //
 // Time is the platform clock (platform.h): virtual in tests, real for
-// users. Each port operation calls Platform::PortOperation once, then acts
-// at NowUs. A read that waits for a byte sleeps through Platform::SleepMs.
+// users. Each port operation tells the installed OperationObserver (below)
+// once, then acts at NowUs. A read that waits for a byte sleeps through
+// Platform::SleepMs.
 //
 // Programmers live in a process-wide registry keyed by their config line
 // (sim_config.h): one stays "plugged in" across opens and closes until
@@ -101,6 +102,19 @@ struct Observations {
   // Every byte written, in order, without the write boundaries.
   std::vector<std::uint8_t> Bytes() const;
 };
+
+// Told of every port operation on any programmer, before the operation
+// acts. A virtual clock moves time forward here, so that a polling loop sees
+// time pass between operations as on a real line; real time moves by
+// itself, so by default none is installed.
+class OperationObserver {
+ public:
+  virtual ~OperationObserver() = default;
+  virtual void PortOperation() = 0;
+};
+
+// Installs observer (nullptr: none). Returns the previous one.
+OperationObserver* InstallOperationObserver(OperationObserver* observer);
 
 class Programmer {
  public:

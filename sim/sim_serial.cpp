@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "port/port_backend.h"
 #include "sim/programmer.h"
 
 namespace oru::sim {
@@ -50,3 +51,14 @@ std::unique_ptr<SerialDevice> OpenSimulatedPort(std::string config,
 }
 
 }  // namespace oru::sim
+
+namespace oru {
+
+// The simulated programmer is the port map's one backend beside the system's
+// serial driver: ORUAPI_COM<n>=sim:<config>.
+std::span<const PortBackend> PortBackends() {
+  static constexpr PortBackend kBackends[] = {{"sim:", sim::OpenSimulatedPort}};
+  return kBackends;
+}
+
+}  // namespace oru

@@ -1,5 +1,7 @@
 // The simulated programmer as a serial port: one more backend of the
-// operating-system seam (serial_device.h), chosen by ORUAPI_COM<n>=sim:...
+// operating-system seam (serial_device.h), which the port map opens for
+// ORUAPI_COM<n>=sim:... (sim_serial.cpp defines the map's table of backends,
+// port_backend.h).
 #pragma once
 
 #include <memory>

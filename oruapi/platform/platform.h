@@ -28,11 +28,6 @@ class Platform {
   // simulated programmer and of its traces.
   virtual std::uint64_t NowUs() = 0;
 
-  // Called by the simulated programmer once per port operation, so that a
-  // virtual clock moves forward as polling loops run. Real time moves by
-  // itself: the system platform does nothing.
-  virtual void PortOperation() = 0;
-
   // One pass of the host's message pump: handles the window events waiting
   // for the calling thread and returns without waiting for more.
   virtual void PumpMessages() = 0;

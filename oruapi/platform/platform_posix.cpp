@@ -36,8 +36,6 @@ class PosixPlatform final : public Platform {
            static_cast<std::uint64_t>(now.tv_nsec) / 1000;
   }
 
-  void PortOperation() override {}
-
   void PumpMessages() override { PumpGlibEvents(); }
 };
 

@@ -26,8 +26,6 @@ class Win32Platform final : public Platform {
     return counts / frequency_ * 1'000'000 + counts % frequency_ * 1'000'000 / frequency_;
   }
 
-  void PortOperation() override {}
-
   // One pass of the calling thread's queue: each waiting message is
   // translated and dispatched to its window. The library has no window of
   // its own. A quit request is the host's loop's to see: it is posted again

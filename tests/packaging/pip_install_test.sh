@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Python package installs with pip from a copy of python/ (offline, with
-# the system's setuptools), and the installed copy reads a simulated 24c02 as
-# the README shows.
+# the system's setuptools), its metadata names the MIT licence, and the
+# installed copy reads a simulated 24c02 as the README shows.
 set -euo pipefail
 python="$1"; library="$2"; source="$3"
 scratch=$(mktemp -d)
@@ -10,6 +10,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp -r "$source/python" "$scratch/src"
 PIP_ROOT_USER_ACTION=ignore "$python" -m pip install --quiet --no-deps --no-build-isolation \
   --no-index --target "$scratch/site" "$scratch/src"
+grep -qx 'License: MIT' "$scratch"/site/oruapi-*.dist-info/METADATA \
+  || { echo "the package's metadata names no MIT licence"; exit 1; }
 
 head -c 256 /dev/zero | tr '\0' 'x' >"$scratch/24c02.bin"
 out=$(cd "$scratch" && PYTHONPATH="$scratch/site" PYTHONDONTWRITEBYTECODE=1 ORUAPI_LIBRARY="$library" \

@@ -1,17 +1,18 @@
 // A virtual clock for the platform seam: sleeps advance it at once, every
-// port operation of the simulated programmer advances it by a fixed step, and
-// the message pump runs a hook the test chooses. Install it with
-// ScopedPlatform for the length of a test.
+// port operation of the simulated programmer advances it by a fixed step (it
+// is the programmer's operation observer), and the message pump runs a hook
+// the test chooses. Install it with ScopedPlatform for the length of a test.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "platform/platform.h"
+#include "sim/programmer.h"
 
 namespace oru::testing {
 
-class VirtualClock : public Platform {
+class VirtualClock : public Platform, public sim::OperationObserver {
  public:
   // Time starts at startUs; each port operation costs portOperationUs.
   explicit VirtualClock(std::uint64_t startUs = 1'000'000'000,
@@ -43,16 +44,23 @@ class VirtualClock : public Platform {
   int pumps_ = 0;
 };
 
-// Installs a platform for the lifetime of this object.
+// Installs clock as the platform and as the simulated programmer's
+// operation observer for the lifetime of this object.
 class ScopedPlatform {
  public:
-  explicit ScopedPlatform(Platform& p) : previous_(InstallPlatform(&p)) {}
-  ~ScopedPlatform() { InstallPlatform(previous_); }
+  explicit ScopedPlatform(VirtualClock& clock)
+      : previous_(InstallPlatform(&clock)),
+        previousObserver_(sim::InstallOperationObserver(&clock)) {}
+  ~ScopedPlatform() {
+    sim::InstallOperationObserver(previousObserver_);
+    InstallPlatform(previous_);
+  }
   ScopedPlatform(const ScopedPlatform&) = delete;
   ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 
  private:
-  Platform* previous_;
+  Platform* previous_;                        // the platform before this one
+  sim::OperationObserver* previousObserver_;  // the observer before this one
 };
 
 }  // namespace oru::testing
