@@ -1,6 +1,6 @@
 // The panel's one window: two edit boxes, an I2C and a Microwire group of
-// four buttons each, and the external-power check box. Each button makes its
-// fixed calls into liboruapi; the window keeps no state of its own.
+// four buttons each, and the external-power check box. Each button runs one
+// of the panel's handlers (handlers.h); the window keeps no state of its own.
 #pragma once
 
 #include <QWidget>
@@ -10,10 +10,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// The handlers' local buffers, in bytes: a text to write takes at most one
-// byte less, for its terminating zero byte.
-inline constexpr int kBufferBytes = 128;
 
 class TForm1 : public QWidget {
   Q_OBJECT

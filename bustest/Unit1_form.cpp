@@ -11,6 +11,7 @@
 
 #include "Unit1.h"
 #include "form_font.h"
+#include "handlers.h"
 #include "local_text.h"
 #include "outer_geometry.h"
 
@@ -50,7 +51,7 @@ void TForm1::LoadForm() {
   Label2 = MakeLabel(this, "Label2", {16, 56}, QStringLiteral("Write Data"));
   Edit1 = Make<QLineEdit>(this, "Edit1", {108, 20, 121, 20}, QStringLiteral("Edit1"));
   Edit2 = Make<QLineEdit>(this, "Edit2", {108, 48, 121, 20}, QStringLiteral("Edit2"));
-  Edit2->setValidator(new LocalByteLimit(kBufferBytes - 1, Edit2));
+  Edit2->setValidator(new LocalByteLimit(bustest::kMaxTextBytes, Edit2));
 
   GroupBox1 = Make<QGroupBox>(this, "GroupBox1", {8, 88, 185, 81}, QStringLiteral("I2C"));
   Button1 = Make<QPushButton>(GroupBox1, "Button1", {16, 16, 75, 25}, QStringLiteral("PowerOn"));

@@ -12,9 +12,11 @@ packages=(
   qt6-base-dev fonts-ipafont-gothic  # the test panel; its window's Japanese font
   libxcb1-dev  # the panel asks whether an X server answers before Qt does
   xvfb openbox xdotool x11-utils imagemagick  # the panel's test in a real X window
+  locales  # the Windows panel's test makes a ja_JP.UTF-8 locale of its own (localedef)
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # the Windows build
   googletest  # GoogleTest's sources, built for MinGW
   wine wine64 zip python3  # the Windows tests under Wine; the Windows zips
+  fonts-wine  # the frames Wine draws for its windows (Marlett), as the panel's screenshot shows
   pandoc man-db  # the manual pages, and rendering them in a test
   python3 python3-pytest python3-pip python3-setuptools  # the Python package and its tests
   dpkg-dev debhelper dh-python fakeroot lintian  # the Debian packages and their check

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows part of the tests: builds both architectures (scripts/windows.sh),
-# runs the x86-64 suites under Wine and checks the x86 DLL statically (this
+# runs the x86-64 suites under Wine, then the x86-64 panel under Wine in an X
+# display of its own, and checks the x86 DLL and panel statically (this
 # kernel runs no 32-bit code).
 #
 # Wine runs in a prefix of its own in a temporary folder (scripts/wine-prefix.sh
@@ -27,9 +28,17 @@ bash tests/windows/prefix_ready_test.sh
 echo "== Windows x86-64: the suites under Wine"
 ctest --test-dir build-win64 --output-on-failure -j "$(nproc)"
 
+echo "== Windows x86-64: the panel under Wine in an X display"
+bash tests/bustest/win32/panel_exe_test.sh cmake/windows/wine-run.sh build-win64/bustest/win32/bustest.exe \
+  build-win64/oruapi/oruapi.dll build-win64/tests/bustest/win32/panel_probe.exe build-win64/bustest-windows.png
+
 echo "== Windows x86: static checks of the DLL"
 bash tests/windows/check_dll.sh i686-w64-mingw32-objdump build-win32/oruapi/oruapi.dll \
   oruapi/include/oruapi.h --stdcall
+
+echo "== Windows: static checks of the panel"
+bash tests/bustest/win32/check_panel_exe.sh x86_64-w64-mingw32-objdump build-win64/bustest/win32/bustest.exe
+bash tests/bustest/win32/check_panel_exe.sh i686-w64-mingw32-objdump build-win32/bustest/win32/bustest.exe
 
 for arch in win64 win32; do
   case $arch in win64) cc=x86_64-w64-mingw32-gcc-posix ;; win32) cc=i686-w64-mingw32-gcc-posix ;; esac

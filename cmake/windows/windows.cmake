@@ -1,7 +1,7 @@
 # The Windows build with MinGW-w64: what differs from the Linux one, included
 # by the top-level CMakeLists before any target exists. Cross-built from
-# Debian (the toolchain files beside this one) it makes what ships; built on
-# Windows with Qt's own MinGW kit it makes the panel too (see the README).
+# Debian (the toolchain files beside this one) it makes what ships, the
+# panel (a window of native controls) included.
 
 set(ORUAPI_FUZZ OFF CACHE BOOL "" FORCE)
 set(ORUAPI_SANITIZE OFF CACHE BOOL "" FORCE)
@@ -9,9 +9,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-# Neither the panel (Debian has no Qt for MinGW) nor the benchmarks are
-# cross-built.
-set(ORUAPI_BUILD_PANEL OFF CACHE BOOL "" FORCE)
+# The benchmarks are not cross-built.
 set(ORUAPI_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 # Tests run under an emulator (Wine); a build without one (x86: this kernel
 # runs no 32-bit code) is checked statically by scripts/windows-test.sh.
