@@ -5,7 +5,7 @@
 //
 // Everything runs on the virtual clock of the tests: the select and release
 // handshakes sleep 10 ms while the status line catches up, and a write cycle
-// takes 5 ms of clock time; on the virtual clock those sleeps cost no real
+// takes 10 ms of clock time; on the virtual clock those sleeps cost no real
 // time, so the figures are the cost of the code alone.
 #include <benchmark/benchmark.h>
 

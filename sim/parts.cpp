@@ -1,5 +1,6 @@
 #include "sim/parts.h"
 
+#include "parts/part_table.h"
 #include "sim/parts/eeprom_24xx.h"
 #include "sim/parts/eeprom_93xx.h"
 #include "sim/vcd_trace.h"
@@ -11,33 +12,23 @@ std::unique_ptr<Part> MakeEmptySocket(std::string_view, const PartOptions&, std:
   return std::make_unique<EmptySocket>();
 }
 
-// Every part the socket can hold, one row per name.
-const PartKind kPartKinds[] = {
-    {"none", {}, MakeEmptySocket},
-    {"24c00", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c01", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c02", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c04", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c08", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c16", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c32", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c64", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c128", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c256", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c512", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24c1024", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24m01", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"24m02", kEeprom24xxKeys, Eeprom24xx::Make},
-    {"93c06", kEeprom93sKeys, MakeEeprom93xx},
-    {"93c46", kEeprom93cKeys, MakeEeprom93xx},
-    {"93c56", kEeprom93cKeys, MakeEeprom93xx},
-    {"93c66", kEeprom93cKeys, MakeEeprom93xx},
-    {"93c76", kEeprom93cKeys, MakeEeprom93xx},
-    {"93c86", kEeprom93cKeys, MakeEeprom93xx},
-    {"93s46", kEeprom93sKeys, MakeEeprom93xx},
-    {"93s56", kEeprom93sKeys, MakeEeprom93xx},
-    {"93s66", kEeprom93sKeys, MakeEeprom93xx},
-};
+// Every part the socket can hold, one row per name: the empty socket, then
+// a row per part of the parts table, under its name. A 93-series part with
+// an ORG pin takes org=.
+std::vector<PartKind> MakePartKinds() {
+  std::vector<PartKind> kinds = {{"none", {}, MakeEmptySocket}};
+  for (const parts::Part& part : parts::Table()) {
+    if (part.bus == parts::Bus::kI2c) {
+      kinds.push_back({part.name, kEeprom24xxKeys, Eeprom24xx::Make});
+    } else {
+      kinds.push_back({part.name,
+                       part.orgPin ? std::span<const std::string_view>(kEeprom93cKeys)
+                                   : std::span<const std::string_view>(kEeprom93sKeys),
+                       MakeEeprom93xx});
+    }
+  }
+  return kinds;
+}
 
 }  // namespace
 
@@ -50,7 +41,8 @@ void UnusableImage(const std::string& path, std::size_t bytes, std::string& prob
 }
 
 const PartKind* FindPartKind(std::string_view name) {
-  for (const PartKind& kind : kPartKinds)
+  static const std::vector<PartKind> kinds = MakePartKinds();
+  for (const PartKind& kind : kinds)
     if (kind.name == name) return &kind;
   return nullptr;
 }

@@ -1,9 +1,10 @@
 // The kinds of part the simulated programmer's socket can hold: the <part>
 // word of sim:<part>[,key=value...].
 //
-// A bus family adds a row per part name to the table in parts.cpp: the name,
-// the keys of its own that the config line may carry (image=, addr=, org=...)
-// and the function that builds the part from their values.
+// Every part of the parts table (parts/part_table.h) is a kind, under the
+// table's name; its bus family gives the keys of its own that the config
+// line may carry (image=, addr=, org=...) and the function that builds the
+// part from their values and the table's row.
 #pragma once
 
 #include <memory>

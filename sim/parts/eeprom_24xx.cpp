@@ -8,22 +8,6 @@
 namespace oru::sim {
 namespace {
 
-// The family, from the common datasheets: memory size, page size (the bytes
-// one write cycle programs), memory address bytes, and whether the chip has
-// address pins. The 24c00 writes one byte per cycle.
-constexpr Eeprom24xxGeometry kGeometries[] = {
-    {"24c00", 16, 1, 1, true},        {"24c01", 128, 8, 1, false},
-    {"24c02", 256, 8, 1, false},      {"24c04", 512, 16, 1, false},
-    {"24c08", 1024, 16, 1, false},    {"24c16", 2048, 16, 1, false},
-    {"24c32", 4096, 32, 2, false},    {"24c64", 8192, 32, 2, false},
-    {"24c128", 16384, 64, 2, false},  {"24c256", 32768, 64, 2, false},
-    {"24c512", 65536, 128, 2, false}, {"24c1024", 131072, 256, 2, false},
-    {"24m01", 131072, 256, 2, false}, {"24m02", 262144, 256, 2, false},
-};
-
-// The internal write cycle, tWR: 5 ms in the common datasheets.
-constexpr std::uint64_t kWriteCycleUs = 5000;
-
 // The device type identifier, bits 7..4 of the device address.
 constexpr std::uint8_t kDeviceType = 0xA;
 
@@ -44,7 +28,7 @@ Eeprom24xx::Eeprom24xx(const Eeprom24xxGeometry& geometry, std::uint8_t pins, st
       pins_(pins & 0x7),
       // The memory address bits above the address bytes come from the
       // device address, in the place of the low address pins.
-      blockMask_(static_cast<std::uint8_t>((geometry.size - 1) >> (8 * geometry.addressBytes))),
+      blockMask_(static_cast<std::uint8_t>((1u << geometry.blockBits) - 1)),
       imagePath_(std::move(imagePath)),
       memory_(geometry.size, 0xFF) {
   ClearLatch(latch_);
@@ -57,10 +41,8 @@ Eeprom24xx::~Eeprom24xx() {
 
 std::unique_ptr<Part> Eeprom24xx::Make(std::string_view name, const PartOptions& options,
                                        std::string& problem) {
-  const Eeprom24xxGeometry* geometry = nullptr;
-  for (const Eeprom24xxGeometry& g : kGeometries)
-    if (g.name == name) geometry = &g;
-  if (geometry == nullptr) return nullptr;
+  const Eeprom24xxGeometry* geometry = parts::Find(name);
+  if (geometry == nullptr || geometry->bus != parts::Bus::kI2c) return nullptr;
 
   std::string image;
   std::int64_t pins = 0;
@@ -204,7 +186,7 @@ void Eeprom24xx::StopCondition(std::uint64_t nowUs) {
     std::swap(programming_, latch_);
     ClearLatch(latch_);
     cycleRunning_ = true;
-    cycleEndUs_ = nowUs + kWriteCycleUs;
+    cycleEndUs_ = nowUs + std::uint64_t{geometry_.writeCycleMs} * 1000;
     ++cyclesStarted_;
   }
   phase_ = Phase::kIdle;

@@ -15,10 +15,11 @@
 // - One memory address byte up to 24c16, two (high byte first) from 24c32;
 //   address bits above the memory size are ignored.
 // - Write: the bytes are latched into a page buffer, the address wrapping
-//   within its page; the write cycle starts at the STOP and then the chip
-//   acknowledges nothing until it ends. A START before the STOP, or a STOP
-//   before any data byte, writes nothing (the address counter is still set:
-//   that is the random read's dummy write).
+//   within its page; the write cycle starts at the STOP and takes the
+//   longest time the part's datasheets give (its row of the parts table);
+//   until it ends the chip acknowledges nothing. A START before the STOP,
+//   or a STOP before any data byte, writes nothing (the address counter is
+//   still set: that is the random read's dummy write).
 // - Read: from the internal address counter (the address last set, or one
 //   past the last byte read or written), rolling over at the end of memory;
 //   the chip goes on while the master acknowledges.
@@ -30,18 +31,14 @@
 #include <string_view>
 #include <vector>
 
+#include "parts/part_table.h"
 #include "sim/parts.h"
 
 namespace oru::sim {
 
-// The shape of one part of the family.
-struct Eeprom24xxGeometry {
-  std::string_view name;       // the part name, e.g. "24c02"
-  std::uint32_t size;          // bytes of memory
-  std::uint32_t pageSize;      // bytes one write cycle programs
-  std::uint32_t addressBytes;  // memory address bytes after the device address
-  bool noPins;                 // no address pins: every device address 1010xxx is the chip's
-};
+// The shape of one part of the family (size, page, address bytes, block
+// select bits, address pins, write cycle): its row of the parts table.
+using Eeprom24xxGeometry = parts::Part;
 
 // Faults for tests: given by config keys, switchable on the live part.
 struct Eeprom24xxFaults {

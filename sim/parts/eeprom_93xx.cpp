@@ -5,15 +5,11 @@
 #include <optional>
 #include <utility>
 
+#include "parts/part_table.h"
 #include "sim/image_file.h"
 
 namespace oru::sim {
 namespace {
-
-// Self-timed programming cycles: a few ms per word or register write
-// (datasheets give at most 5 to 10 ms), longer for the whole array.
-constexpr std::uint64_t kCycleUs = 5'000;
-constexpr std::uint64_t kWholeArrayCycleUs = 15'000;
 
 // Trace signals, by index.
 enum TraceSignal : int { kTraceCs, kTraceSk, kTraceDi, kTraceDo };
@@ -22,23 +18,6 @@ enum TraceSignal : int { kTraceCs, kTraceSk, kTraceDi, kTraceDo };
 constexpr std::size_t kTrailerBytes = 3;
 constexpr std::uint8_t kFlagCleared = 0x01;   // set: no memory protected
 constexpr std::uint8_t kFlagUnlocked = 0x02;  // set: no PRDS yet
-
-struct Kind {
-  std::string_view name;
-  int addressBits16;     // address field width in 16-bit organisation (x8: one more)
-  std::size_t bytes;     // memory size
-  bool protectRegister;  // a 93s part
-  bool fixedOrg;         // 16-bit only: no ORG pin
-};
-
-// From the common 93xx datasheets.
-constexpr Kind kKinds[] = {
-    {"93c06", 6, 32, false, true},     {"93c46", 6, 128, false, false},
-    {"93c56", 8, 256, false, false},   {"93c66", 8, 512, false, false},
-    {"93c76", 10, 1024, false, false}, {"93c86", 10, 2048, false, false},
-    {"93s46", 6, 128, true, true},     {"93s56", 8, 256, true, true},
-    {"93s66", 8, 512, true, true},
-};
 
 std::optional<std::int64_t> ParseCount(std::string_view text) {
   std::int64_t value = 0;
@@ -51,18 +30,22 @@ std::optional<std::int64_t> ParseCount(std::string_view text) {
 
 std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& options,
                                      std::string& problem) {
-  const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                 [name](const Kind& k) { return k.name == name; });
-  if (kind == std::end(kKinds)) return nullptr;
-  Eeprom93xxGeometry geometry{kind->addressBits16, 16, kind->bytes, kind->protectRegister};
+  const parts::Part* part = parts::Find(name);
+  if (part == nullptr || part->bus != parts::Bus::kMicrowire) return nullptr;
+  Eeprom93xxGeometry geometry{parts::MicrowireAddressBits(*part, false),
+                              16,
+                              part->size,
+                              part->protect,
+                              std::uint64_t{part->writeCycleMs} * 1000,
+                              std::uint64_t{part->wholeArrayCycleMs} * 1000};
   Eeprom93xxFaults faults;
   std::string imagePath;
   for (const PartOption& option : options) {
     if (option.key == "image") {
       imagePath = option.value;
-    } else if (option.key == "org" && !kind->fixedOrg) {
+    } else if (option.key == "org" && part->orgPin) {
       if (option.value == "8") {
-        geometry.addressBits = kind->addressBits16 + 1;
+        geometry.addressBits = parts::MicrowireAddressBits(*part, true);
         geometry.dataBits = 8;
       } else if (option.value != "16") {
         BadOption(option, problem);
@@ -301,7 +284,7 @@ void Eeprom93xx::StartCycle(std::uint64_t nowUs) {
   stuck_ = faults_.cyclesBeforeStuck >= 0 && cyclesStarted_ >= faults_.cyclesBeforeStuck;
   ++cyclesStarted_;
   const bool wholeArray = program_ == Program::kEraseAll || program_ == Program::kWriteAll;
-  cycleEndUs_ = nowUs + (wholeArray ? kWholeArrayCycleUs : kCycleUs);
+  cycleEndUs_ = nowUs + (wholeArray ? geometry_.wholeArrayCycleUs : geometry_.cycleUs);
   cycleProgram_ = program_;
   cycleAddress_ = address_;
   cycleData_ = data_;

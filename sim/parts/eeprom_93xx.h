@@ -22,9 +22,10 @@
 // address bit. WRITE, ERASE, ERAL and WRAL
 // start their programming cycle when chip select falls right after the
 // last bit (one more SK rising first cancels them), and only after EWEN and
-// until EWDS; the cycle takes 5 ms (15 ms for ERAL and WRAL) of the
-// platform clock, and the part ignores every bit meanwhile. Dropping chip
-// select resets the instruction decoder. The part powers up write-disabled
+// until EWDS; the cycle takes the longest time the datasheets give (the
+// parts table's 10 ms, 15 ms for ERAL and WRAL) of the platform clock, and
+// the part ignores every bit meanwhile. Dropping chip select resets the
+// instruction decoder. The part powers up write-disabled
 // and stays powered with the socket.
 //
 // 93s parts, with PRE high, as the datasheets of that family give:
@@ -71,12 +72,14 @@ inline constexpr std::string_view kEeprom93sKeys[] = {"image", "busy", "absent"}
 std::unique_ptr<Part> MakeEeprom93xx(std::string_view name, const PartOptions& options,
                                      std::string& problem);
 
-// One kind in one organisation.
+// One kind in one organisation, from its row of the parts table.
 struct Eeprom93xxGeometry {
-  int addressBits;       // width of the address field of its instructions
-  int dataBits;          // bits per memory unit: 16 or 8
-  std::size_t bytes;     // memory size in bytes
-  bool protectRegister;  // a 93s part: PRE pin and protect register
+  int addressBits;                  // width of the address field of its instructions
+  int dataBits;                     // bits per memory unit: 16 or 8
+  std::size_t bytes;                // memory size in bytes
+  bool protectRegister;             // a 93s part: PRE pin and protect register
+  std::uint64_t cycleUs;            // a unit or register write: WRITE, ERASE, PR*
+  std::uint64_t wholeArrayCycleUs;  // ERAL and WRAL
 };
 
 struct Eeprom93xxFaults {

@@ -47,7 +47,8 @@ class EepromTest : public SimFixture {
 struct GeometryCase {
   const char* name;
   std::uint32_t size, pageSize;
-  int wordAddress;  // two address bytes
+  int wordAddress;             // two address bytes
+  std::uint32_t writeCycleMs;  // the longest the datasheets give
 };
 void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
@@ -70,7 +71,7 @@ TEST_P(GeometryTest, LastPageWrapsAndReadingRollsOverToZero) {
 
   ASSERT_EQ(I2cWrite(device, static_cast<int>(last), data.data(), static_cast<int>(data.size())),
             static_cast<int>(data.size()));
-  clock.SleepMs(5);
+  clock.SleepMs(c.writeCycleMs);
   Bytes back(c.pageSize + 2);
   ASSERT_EQ(I2cRead(device, static_cast<int>(last), back.data(), static_cast<int>(back.size())),
             static_cast<int>(back.size()));
@@ -84,14 +85,14 @@ TEST_P(GeometryTest, LastPageWrapsAndReadingRollsOverToZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, GeometryTest,
-    ::testing::Values(GeometryCase{"24c00", 16, 1, 0}, GeometryCase{"24c01", 128, 8, 0},
-                      GeometryCase{"24c02", 256, 8, 0}, GeometryCase{"24c04", 512, 16, 0},
-                      GeometryCase{"24c08", 1024, 16, 0}, GeometryCase{"24c16", 2048, 16, 0},
-                      GeometryCase{"24c32", 4096, 32, 1}, GeometryCase{"24c64", 8192, 32, 1},
-                      GeometryCase{"24c128", 16384, 64, 1}, GeometryCase{"24c256", 32768, 64, 1},
-                      GeometryCase{"24c512", 65536, 128, 1},
-                      GeometryCase{"24c1024", 131072, 256, 1},
-                      GeometryCase{"24m01", 131072, 256, 1}, GeometryCase{"24m02", 262144, 256, 1}),
+    ::testing::Values(
+        GeometryCase{"24c00", 16, 1, 0, 4}, GeometryCase{"24c01", 128, 8, 0, 5},
+        GeometryCase{"24c02", 256, 8, 0, 5}, GeometryCase{"24c04", 512, 16, 0, 5},
+        GeometryCase{"24c08", 1024, 16, 0, 5}, GeometryCase{"24c16", 2048, 16, 0, 5},
+        GeometryCase{"24c32", 4096, 32, 1, 10}, GeometryCase{"24c64", 8192, 32, 1, 10},
+        GeometryCase{"24c128", 16384, 64, 1, 5}, GeometryCase{"24c256", 32768, 64, 1, 5},
+        GeometryCase{"24c512", 65536, 128, 1, 5}, GeometryCase{"24c1024", 131072, 256, 1, 5},
+        GeometryCase{"24m01", 131072, 256, 1, 5}, GeometryCase{"24m02", 262144, 256, 1, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Which device addresses a part answers: its pins A2..A0 (addr=N) where the

@@ -159,7 +159,7 @@ TEST_F(I2cTransferTest, WordAddressModeTakesEffectAtTheNextTransfer) {
   ASSERT_EQ(I2cPowerOn(1), 1);
   I2cSetup(1, 1, 0, 0);
   EXPECT_EQ(I2cWriteByte(0xA0, 0x0ABC, 0x5A), 1);
-  clock.SleepMs(5);
+  clock.SleepMs(10);  // a 24c32's write cycle takes up to 10 ms
   com1.programmer().Update();
   EXPECT_EQ(PartOf(com1).memory()[0x0ABC], 0x5A);
 }

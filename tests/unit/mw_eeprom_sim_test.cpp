@@ -215,7 +215,9 @@ TEST_F(Eeprom93xxTest, DoShowsBusyThenReadyAndTheLineFollowsDiOtherwise) {
   Clock(Frame("10", 5));
   SetDataOut(1);
   EXPECT_EQ(ReadDataIn(), 0) << "an instruction during the cycle is ignored";
-  clock.Advance(5000);
+  clock.Advance(7000);
+  EXPECT_EQ(ReadDataIn(), 0) << "a 93c46's write cycle takes up to 10 ms";
+  clock.Advance(1000);
   EXPECT_EQ(ReadDataIn(), 1) << "ready at the end of the cycle";
   SetDataOut(0);
   EXPECT_EQ(ReadDataIn(), 1) << "driven: DI does not show through";

@@ -1,5 +1,6 @@
 // The parts orutool knows: what each holds and how it is addressed, as the
-// common datasheets give it.
+// project's parts table (parts/part_table.h) gives it, with a 93-series part
+// that has an ORG pin once per organisation.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "parts/part_table.h"
+
 namespace orutool {
 
-enum class Bus : std::uint8_t { kI2c, kMicrowire };
+using Bus = oru::parts::Bus;
 
 struct PartInfo {
   std::string_view name;  // as given to -p, lower case: "24c02", "93c46x8"
@@ -33,7 +36,8 @@ struct PartInfo {
   std::uint32_t writeCycleMs;  // the datasheet's longest self-timed write cycle
 };
 
-// Every part, in the order `orutool parts` lists them.
+// Every part, in the order `orutool parts` lists them: the table's order,
+// "93c46x8" before "93c46x16".
 std::span<const PartInfo> Parts();
 
 // The part called name, or printed on the chip as name (part_names.h),
