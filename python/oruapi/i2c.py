@@ -8,7 +8,7 @@ from typing import Callable, Optional, Tuple
 
 from . import _library
 from ._bus import Bus, check_int
-from ._parts import DEFAULT_PAGE, i2c_part
+from ._parts import DEFAULT_PAGE, DEFAULT_WRITE_CYCLE, i2c_part
 from .errors import NotAcknowledged
 
 _ADDRESS_MAX = 0xFFFF
@@ -42,9 +42,11 @@ class I2cBus(Bus):
       aux_off: the power-on ends by switching the programmer's auxiliary
         output off.
       write_cycle: seconds to wait after each write frame, so that the part
-        has finished programming before the next one (5 ms for most 24xx).
-        With 0 you wait in your own way after a call; between the frames of
-        one write the bus then polls the part for its acknowledge.
+        has finished programming before the next one; default the part's
+        longest write cycle (5 ms for most 24xx, 10 ms for the 24c32, 24c64
+        and 24m02), else 10 ms, the longest of any of them. With 0 you wait
+        in your own way after a call; between the frames of one write the
+        bus then polls the part for its acknowledge.
 
     A 24xx wraps bytes past the end of a page to the start of that page, so
     ``write`` sends one frame per page that the data touches.
@@ -63,7 +65,7 @@ class I2cBus(Bus):
         external_power: bool = False,
         line_init: bool = False,
         aux_off: bool = False,
-        write_cycle: float = 0.005,
+        write_cycle: Optional[float] = None,
     ) -> None:
         super().__init__(port)
         self.part = None if part is None else part.lower()
@@ -85,6 +87,8 @@ class I2cBus(Bus):
         self.external_power = bool(external_power)
         self.line_init = bool(line_init)
         self.aux_off = bool(aux_off)
+        if write_cycle is None:
+            write_cycle = DEFAULT_WRITE_CYCLE if shape is None else shape.write_cycle
         self.write_cycle = float(write_cycle)
 
     def __repr__(self) -> str:

@@ -22,8 +22,7 @@ def pattern(count):
         ("24c02", {}, "write_word", 7, 2),  # the word's bytes on two pages
         ("24c00", dict(part="24c00"), "write", 2, 5),  # byte writes only
         ("24c16", dict(part="24c16"), "write", 0xF8, 0x20),  # into the next 256-byte block
-        # two address bytes, pages of 32, a write cycle of up to 10 ms
-        ("24c32", dict(part="24c32", write_cycle=0.01), "write", 0x1A, 40),
+        ("24c32", dict(part="24c32"), "write", 0x1A, 40),  # two address bytes, pages of 32
     ],
 )
 def test_write_across_pages(port1, tmp_path, part, options, call, address, count):

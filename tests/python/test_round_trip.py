@@ -26,7 +26,7 @@ def test_i2c_blocks_bytes_and_words(port1, tmp_path):
 
 def test_i2c_two_byte_addresses(port1):
     port1("sim:24c32")
-    with oruapi.I2cBus(word_address=True, write_cycle=0.01) as bus:  # up to 10 ms on a 24c32
+    with oruapi.I2cBus(word_address=True) as bus:
         bus.write(0x0F00, b"\x01\x02\x03")
         assert bus.read(0x0F00, 3) == b"\x01\x02\x03"
 
