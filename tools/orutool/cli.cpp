@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "errors.h"
+#include "options.h"
 #include "part_names.h"
 #include "text.h"
 
@@ -116,18 +118,16 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-// The raw text of the options that take numbers and names, checked after
-// CLI11 has parsed.
+// What the command line gave, checked after CLI11 has parsed: each option's
+// value or switch, by its place in the table, and the arguments of protect.
 struct RawOptions {
-  std::string part;       // -p
-  std::string format;     // --format
-  std::string offset;     // --offset
-  std::string length;     // --length
-  std::string port;       // --port
-  std::string address;    // -a
+  std::array<std::string, kOptionCount> values;
+  std::array<bool, kOptionCount> switches{};
   std::string action;     // protect ACTION
   std::string register_;  // protect ADDRESS
-  bool noVerify = false;  // --no-verify
+
+  const std::string& operator[](Option id) const { return values[static_cast<std::size_t>(id)]; }
+  bool On(Option id) const { return switches[static_cast<std::size_t>(id)]; }
 };
 
 // What a command needs given, checked after parsing.
@@ -145,53 +145,39 @@ std::uint32_t Number(const std::string& text, const char* option) {
   return static_cast<std::uint32_t>(*value);
 }
 
-// The options every command takes.
-void AddCommon(CLI::App& app, Request& request, RawOptions& raw) {
-  const char* group = "Common options";
-  app.add_option("-d,--device", request.device,
-                 "the serial device of the programmer: a path (/dev/ttyUSB0) or COMn")
-      ->group(group);
-  app.add_option("--port", raw.port,
-                 "COM port number N: the device ORUAPI_COM<N> names, else /dev/ttyS<N-1> "
-                 "(default 1)")
-      ->group(group);
-  app.add_flag("--ext-power", request.link.externalPower,
-               "the board supplies the part: the programmer sends no power-on steps")
-      ->group(group);
-  app.add_flag("-q,--quiet", request.quiet, "errors only: no summary, no progress bar")
-      ->group(group);
-  app.add_flag("-v,--verbose", request.verbose, "tell each step (power, pages read and written)")
-      ->group(group);
+// The options of the table that taker (kProgram or one command) takes, in the
+// table's order. CLI11 gives every subcommand the program's help switches
+// when it makes it; they are set again here, in order, as the table has them.
+void AddOptions(CLI::App& app, Takers taker, RawOptions& raw) {
+  for (const OptionSpec& spec : OptionTable()) {
+    const std::string help(HelpText(spec, taker));
+    const std::string names = help.empty() ? "" : Names(spec);
+    const auto at = static_cast<std::size_t>(spec.id);
+    switch (spec.id) {
+      case Option::kHelp:
+        app.set_help_flag(names, help);
+        continue;
+      case Option::kHelpAll:
+        app.set_help_all_flag(names, help);
+        continue;
+      case Option::kVersion:
+        if (!help.empty())
+          app.set_version_flag(names, std::string("orutool ") + ORUTOOL_VERSION, help);
+        continue;
+      default:
+        break;
+    }
+    if (help.empty()) continue;
+    CLI::Option* option = spec.value.empty() ? app.add_flag(names, raw.switches[at], help)
+                                             : app.add_option(names, raw.values[at], help);
+    if (!spec.value.empty()) option->type_name(std::string(spec.value));
+    if (IsCommon(spec)) option->group("Common options");
+  }
 }
 
-void AddPart(CLI::App& command, RawOptions& raw) {
-  command.add_option("-p,--part", raw.part,
-                     "the part in the socket, as 'orutool parts' names it or as printed on the "
-                     "chip (24LC256, AT24C02, 93LC46B)");
-  command.add_option("-a,--address", raw.address,
-                     "I2C: the address pins A2..A0 as wired on the board, 0 to 7, or the device "
-                     "address 0xa0 to 0xae (default 0: pins low)");
-}
-
-// --force where it only skips the identify check.
-void AddForce(CLI::App& command, Request& request) {
-  command.add_flag("--force", request.force,
-                   "go ahead even when the chip does not look like the part named");
-}
-
-void AddRange(CLI::App& command, RawOptions& raw, const char* what) {
-  command.add_option("--offset", raw.offset,
-                     std::string("first byte ") + what + ", decimal or 0x hex (default 0)");
-  command.add_option("--length", raw.length,
-                     std::string("bytes ") + what + " (default: to the end of the part)");
-}
-
-// --format; written says FILE is written (read), else it is read.
-void AddFormat(CLI::App& command, RawOptions& raw, bool written = false) {
-  command.add_option("--format", raw.format,
-                     written ? "raw, ihex or srec (default: by FILE's extension; raw for '-')"
-                             : "raw, ihex or srec (default: HEX and S-records by their content, "
-                               "else by FILE's extension)");
+// A positional argument of a command; it names itself in the help.
+void AddArgument(CLI::App& command, const char* name, std::string& value, const char* help) {
+  command.add_option(name, value, help)->type_name("");
 }
 
 // The address pins -a gives: 0 to 7, or the device address they make.
@@ -223,36 +209,47 @@ int AddressPins(const std::string& text, const PartInfo& part) {
 // Checks the raw options against the command and puts them into request.
 void Complete(const RawOptions& raw, const Needs& needs, const std::string& command,
               Request& request) {
-  if (!raw.port.empty()) {
-    const std::optional<std::uint64_t> port = ParseNumber(raw.port);
-    if (!port || *port < 1 || *port > 255)
-      Usage("--port takes a port number from 1 to 255, not '" + raw.port + "'");
-    request.link.port = static_cast<int>(*port);
+  request.device = raw[Option::kDevice];
+  request.backup = raw[Option::kBackup];
+  request.link.externalPower = raw.On(Option::kExtPower);
+  request.quiet = raw.On(Option::kQuiet);
+  request.verbose = raw.On(Option::kVerbose);
+  request.force = raw.On(Option::kForce);
+  request.yes = raw.On(Option::kYes);
+  const std::string& port = raw[Option::kPort];
+  if (!port.empty()) {
+    const std::optional<std::uint64_t> number = ParseNumber(port);
+    if (!number || *number < 1 || *number > 255)
+      Usage("--port takes a port number from 1 to 255, not '" + port + "'");
+    request.link.port = static_cast<int>(*number);
     request.portGiven = true;
   }
-  if (needs.part && raw.part.empty())
+  const std::string& part = raw[Option::kPart];
+  if (needs.part && part.empty())
     Usage(command + " needs the part: -p NAME ('orutool parts' lists them)");
   if (needs.file && request.file.empty())
     Usage(command + " needs a FILE ('-' for standard " +
           (command == "read" ? std::string("output") : std::string("input")) + ")");
-  if (!raw.part.empty()) {
-    request.part = FindPart(raw.part);
+  if (!part.empty()) {
+    request.part = FindPart(part);
     if (request.part == nullptr) {
-      const std::string hint = DidYouMean(raw.part);
-      Usage("unknown part '" + raw.part + "'; " + (hint.empty() ? "" : hint + " ") +
+      const std::string hint = DidYouMean(part);
+      Usage("unknown part '" + part + "'; " + (hint.empty() ? "" : hint + " ") +
             "'orutool parts' lists the parts");
     }
   }
-  if (!raw.address.empty())
-    request.link.addressPins = request.part != nullptr ? AddressPins(raw.address, *request.part)
-                                                       : AddressPins(raw.address);
-  if (!raw.format.empty()) {
-    request.format = FormatNamed(raw.format);
-    if (!request.format) Usage("unknown format '" + raw.format + "': use raw, ihex or srec");
+  const std::string& address = raw[Option::kAddress];
+  if (!address.empty())
+    request.link.addressPins =
+        request.part != nullptr ? AddressPins(address, *request.part) : AddressPins(address);
+  const std::string& format = raw[Option::kFormat];
+  if (!format.empty()) {
+    request.format = FormatNamed(format);
+    if (!request.format) Usage("unknown format '" + format + "': use raw, ihex or srec");
   }
-  if (!raw.offset.empty()) request.offset = Number(raw.offset, "--offset");
-  if (!raw.length.empty()) request.length = Number(raw.length, "--length");
-  request.verifyAfterWrite = !raw.noVerify;
+  if (!raw[Option::kOffset].empty()) request.offset = Number(raw[Option::kOffset], "--offset");
+  if (!raw[Option::kLength].empty()) request.length = Number(raw[Option::kLength], "--length");
+  request.verifyAfterWrite = !raw.On(Option::kNoVerify);
   if (request.part != nullptr && request.offset && *request.offset >= request.part->size) {
     Usage("--offset " + Hex(*request.offset) + " is past the end of the " +
           std::string(request.part->name) + " (" + std::to_string(request.part->size) + " bytes)");
@@ -322,26 +319,18 @@ void RefuseExtras(const CLI::App& app, const std::string& command) {
 // value.
 bool TakesValue(const std::string& arg) {
   if (arg.find('=') != std::string::npos) return false;
-  for (const char* option : {"-d", "--device", "--port", "-p", "--part", "-a", "--address",
-                             "--offset", "--length", "--format", "--backup"})
-    if (arg == option) return true;
+  for (const OptionSpec& spec : OptionTable())
+    if (!spec.value.empty() && (arg == spec.shortName || arg == spec.longName)) return true;
   return false;
 }
 
-// Names the value of each option of app in the help ("-p NAME", "--offset
-// N"); positionals name themselves.
-void NameValues(CLI::App& app) {
-  const std::pair<const char*, const char*> names[] = {
-      {"--device", "PATH"}, {"--port", "N"},   {"--part", "NAME"},     {"--address", "PINS"},
-      {"--offset", "N"},    {"--length", "N"}, {"--format", "FORMAT"}, {"--backup", "FILE"}};
-  for (CLI::Option* option : app.get_options()) {
-    if (option->get_positional()) {
-      option->type_name("");
-      continue;
-    }
-    for (const auto& [name, value] : names)
-      if (option->check_lname(std::string(name).substr(2))) option->type_name(value);
+// Whether arg asks for help or the version, which parsing answers.
+bool AsksForHelp(const std::string& arg) {
+  for (Option id : {Option::kHelp, Option::kHelpAll, Option::kVersion}) {
+    const OptionSpec& spec = Spec(id);
+    if (arg == spec.shortName || arg == spec.longName) return true;
   }
+  return false;
 }
 
 // The subcommand called name; nullptr when there is none.
@@ -358,11 +347,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
   RawOptions raw;
   CLI::App app(kDescription, "orutool");
   app.formatter(std::make_shared<HelpFormatter>());
-  app.set_help_flag("-h,--help", "show this help");
-  app.set_help_all_flag("--help-all", "print the help of every command");
-  app.set_version_flag("--version", std::string("orutool ") + ORUTOOL_VERSION,
-                       "print the version and exit");
-  AddCommon(app, request, raw);
+  AddOptions(app, kProgram, raw);
 
   std::vector<CommandEntry> commands;
   const auto add = [&](const char* name, const char* description, Command command, Needs needs,
@@ -370,7 +355,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
     CLI::App* sub = app.add_subcommand(name, description);
     sub->allow_extras();
     sub->footer(std::move(footer));
-    AddCommon(*sub, request, raw);
+    AddOptions(*sub, TakenBy(command), raw);
     commands.push_back({sub, command, needs});
     return sub;
   };
@@ -380,21 +365,15 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
           "List the parts orutool knows: size, addressing, write page and write-cycle time as "
           "the common datasheets give them; with NAME only those that match it.",
           Command::kParts, {});
-  parts->add_option("NAME", request.partQuery,
-                    "a part name or part of one, or the name printed on a chip");
+  AddArgument(*parts, "NAME", request.partQuery,
+              "a part name or part of one, or the name printed on a chip");
 
   CLI::App* read = add("read",
                        "Read the chip (or --offset/--length of it) into FILE. The file is "
                        "replaced only once the whole read has succeeded.",
                        Command::kRead, {true, true},
                        std::string(kFilesFooter) + "\nExample: orutool read -p 24c02 backup.hex");
-  AddPart(*read, raw);
-  read->add_option("FILE", request.file, "file to write, '-' for standard output");
-  AddFormat(*read, raw, true);
-  AddRange(*read, raw, "to read");
-  read->add_flag("--force", request.force,
-                 "go ahead even when the chip does not look like the part named, or when raw "
-                 "bytes would go to a terminal");
+  AddArgument(*read, "FILE", request.file, "file to write, '-' for standard output");
 
   CLI::App* write =
       add("write",
@@ -405,69 +384,35 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
           std::string(kFilesFooter) +
               "\nExample: orutool write -p 93c46 --backup old.bin "
               "settings.bin");
-  AddPart(*write, raw);
-  write->add_option("FILE", request.file, "file to write to the chip, '-' for standard input");
-  AddFormat(*write, raw);
-  write->add_option("--offset", raw.offset,
-                    "move the file's bytes up by this many addresses (a raw file then starts "
-                    "there), decimal or 0x hex");
-  write->add_option("--backup", request.backup,
-                    "first save what the chip holds into this file (format by its extension); "
-                    "not FILE under any name");
-  write->add_flag("--no-verify", raw.noVerify, "do not read the chip back after writing");
-  write->add_flag("--force", request.force,
-                  "write every page or unit the file touches, even where the chip already "
-                  "holds the file's bytes, and even when the chip does not look like the part "
-                  "named");
+  AddArgument(*write, "FILE", request.file, "file to write to the chip, '-' for standard input");
 
   CLI::App* verify = add("verify",
                          "Compare the chip with FILE; print each mismatch (address, expected, "
                          "found: the first 16 and a count) and exit 1 when any differs. Only "
                          "the addresses the file gives are compared.",
                          Command::kVerify, {true, true}, kFilesFooter);
-  AddPart(*verify, raw);
-  verify->add_option("FILE", request.file, "file to compare with, '-' for standard input");
-  AddFormat(*verify, raw);
-  verify->add_option("--offset", raw.offset,
-                     "move the file's bytes up by this many addresses, decimal or 0x hex");
-  AddForce(*verify, request);
+  AddArgument(*verify, "FILE", request.file, "file to compare with, '-' for standard input");
 
-  CLI::App* erase = add("erase",
-                        "Fill the chip (or --offset/--length of it) with 0xFF, writing only the "
-                        "pages or units that are not blank yet, then verify.",
-                        Command::kErase, {true, false});
-  AddPart(*erase, raw);
-  AddRange(*erase, raw, "to erase");
-  erase->add_flag("--no-verify", raw.noVerify, "do not read the chip back after erasing");
-  erase->add_flag("--force", request.force,
-                  "write 0xFF everywhere, blank or not, even when the chip does not look like "
-                  "the part named");
+  add("erase",
+      "Fill the chip (or --offset/--length of it) with 0xFF, writing only the pages or units that "
+      "are not blank yet, then verify.",
+      Command::kErase, {true, false});
 
-  CLI::App* blank = add("blank",
-                        "Check that the chip (or --offset/--length of it) holds 0xFF "
-                        "throughout; exit 1 and list the first bytes that do not.",
-                        Command::kBlank, {true, false});
-  AddPart(*blank, raw);
-  AddRange(*blank, raw, "to check");
-  AddForce(*blank, request);
+  add("blank",
+      "Check that the chip (or --offset/--length of it) holds 0xFF throughout; exit 1 and list "
+      "the first bytes that do not.",
+      Command::kBlank, {true, false});
 
-  CLI::App* dump = add("dump",
-                       "Show the chip (or --offset/--length of it) as hex and text, 16 bytes a "
-                       "line, as 'hexdump -C' does (repeated lines as '*').",
-                       Command::kDump, {true, false});
-  AddPart(*dump, raw);
-  AddRange(*dump, raw, "to show");
-  AddForce(*dump, request);
+  add("dump",
+      "Show the chip (or --offset/--length of it) as hex and text, 16 bytes a line, as 'hexdump "
+      "-C' does (repeated lines as '*').",
+      Command::kDump, {true, false});
 
-  CLI::App* identify =
-      add("identify",
-          "Tell which part is in the socket, with reads that cannot change it: its addressing, "
-          "organisation and (where its content shows it) size, and the part names that fit. "
-          "Every command that names a part makes the same check first.",
-          Command::kIdentify, {}, kPortsFooter);
-  identify->add_option("-a,--address", raw.address,
-                       "I2C: the address pins A2..A0 as wired on the board, 0 to 7, or the "
-                       "device address 0xa0 to 0xae (default 0: pins low)");
+  add("identify",
+      "Tell which part is in the socket, with reads that cannot change it: its addressing, "
+      "organisation and (where its content shows it) size, and the part names that fit. Every "
+      "command that names a part makes the same check first.",
+      Command::kIdentify, {}, kPortsFooter);
 
   add("check",
       "Tell whether a programmer answers on the port (the probe and its status line; the part "
@@ -480,17 +425,12 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
           "there to the end is write-protected), clear it, or lock it for good (asks for "
           "confirmation unless --yes: it cannot be undone).",
           Command::kProtect, {true, false}, "Example: orutool protect -p 93s46 set 0x40");
-  AddPart(*protect, raw);
-  protect->add_option("ACTION", raw.action, "show, set, clear or lock");
-  protect->add_option("ADDRESS", raw.register_, "for set: an even byte address, decimal or 0x hex");
-  protect->add_flag("--yes", request.yes, "lock without asking");
-  AddForce(*protect, request);
+  AddArgument(*protect, "ACTION", raw.action, "show, set, clear or lock");
+  AddArgument(*protect, "ADDRESS", raw.register_,
+              "for set: an even byte address, decimal or 0x hex");
 
   // Listed with the commands; run before CLI11 parses (see below).
   app.add_subcommand("help", "Show the help of COMMAND, or of orutool.")->footer("");
-
-  NameValues(app);
-  for (CLI::App* sub : app.get_subcommands({})) NameValues(*sub);
 
   app.footer(std::string(kPortsFooter) + "\n" + kExitFooter +
              "\nRun 'orutool help COMMAND' for a command's options, 'orutool parts' for the part "
@@ -509,10 +449,8 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
       if (arg.empty() || arg[0] != '-' || arg == "-") break;
       at += TakesValue(arg) ? 2 : 1;
     }
-    const bool asksForHelp = std::any_of(args.begin(), args.end(), [](const char* arg) {
-      const std::string text = arg;
-      return text == "--help" || text == "-h" || text == "--help-all" || text == "--version";
-    });
+    const bool asksForHelp =
+        std::any_of(args.begin(), args.end(), [](const char* arg) { return AsksForHelp(arg); });
     if (at >= args.size() && !asksForHelp)
       Usage("no command given; 'orutool help' lists the commands");
     if (at < args.size()) {
@@ -534,8 +472,9 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
       request.command = entry.command;
       RefuseExtras(*entry.app, command);
       // -d '' is given, though empty: refused, not taken for no -d.
+      const std::string device(Spec(Option::kDevice).longName);
       request.deviceGiven =
-          app.get_option("--device")->count() > 0 || entry.app->get_option("--device")->count() > 0;
+          app.get_option(device)->count() > 0 || entry.app->get_option(device)->count() > 0;
       Complete(raw, entry.needs, command, request);
     }
   } catch (const CLI::ParseError& error) {

@@ -1,4 +1,5 @@
-// The command line: commands, options and their help, parsed with CLI11.
+// The command line: commands and their arguments, parsed with CLI11; the
+// options come from the table in options.h.
 #pragma once
 
 #include <span>
