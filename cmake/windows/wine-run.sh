@@ -52,11 +52,15 @@ for fd in 1 2; do
   fi
 done
 
-out=/dev/fd/1 err=/dev/fd/2
-[ -p "$scratch/fifo1" ] && out=$scratch/fifo1
-[ -p "$scratch/fifo2" ] && err=$scratch/fifo2
+# The program writes on copies of this script's own streams (3 and 4), not
+# on /dev/fd/N opened afresh, which would truncate a file and lose O_APPEND;
+# a stream that is a pipe goes to its tee instead.
+exec 3>&1 4>&2
+[ -p "$scratch/fifo1" ] && exec 3>"$scratch/fifo1"
+[ -p "$scratch/fifo2" ] && exec 4>"$scratch/fifo2"
 status=0
-wine "$@" >"$out" 2>"$err" || status=$?
+wine "$@" >&3 2>&4 3>&- 4>&- || status=$?
+exec 3>&- 4>&-  # the tees see the end of their input
 
 said=0
 for stream in "${streams[@]}"; do

@@ -98,6 +98,15 @@ FAKE_WINE=out bash "$runner" prog.exe >"$work/filed" 2>"$work/stderr" || status=
 [ "$status" -eq 1 ] && [ "$(wc -l <"$FAKE_WINE_LOG")" -eq 1 ] \
   || fail "output into a file: status $status, $(wc -l <"$FAKE_WINE_LOG") runs"
 
+# A log the output is appended to keeps what it held: the program writes on
+# the runner's own stream, not on the file opened afresh.
+for fd in 1 2; do
+  echo "earlier line" >"$work/log"
+  FAKE_WINE=$([ "$fd" = 1 ] && echo out || echo err) bash "$runner" prog.exe >>"$work/log" 2>&1 || true
+  [ "$(head -1 "$work/log")" = "earlier line" ] && [ "$(wc -l <"$work/log")" -eq 2 ] \
+    || fail "appending stream $fd to a log: $(cat "$work/log")"
+done
+
 # Refused before wine runs: no prepared prefix, a COM port mapped to a real
 # serial device (a link in the scratch prefix only; nothing opens it).
 refused() {
