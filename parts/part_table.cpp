@@ -1,5 +1,7 @@
 #include "parts/part_table.h"
 
+#include <iterator>
+
 namespace oru::parts {
 namespace {
 
@@ -39,6 +41,8 @@ constexpr Part kTable[] = {
     Mw("93s46", 128, 6, false, true),   Mw("93s56", 256, 8, false, true),
     Mw("93s66", 512, 8, false, true),
 };
+
+static_assert(std::size(kTable) == kPartCount);
 
 }  // namespace
 

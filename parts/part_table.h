@@ -6,6 +6,7 @@
 // from them, orutool shows and drives them. A new part is one row here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -46,6 +47,10 @@ struct Part {
   // array. I2C: 0.
   std::uint32_t wholeArrayCycleMs;
 };
+
+// How many parts the table holds, for tables of one row per part that are
+// built without the heap.
+inline constexpr std::size_t kPartCount = 23;
 
 // Every part, I2C parts first, each family by size.
 std::span<const Part> Table();

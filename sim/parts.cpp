@@ -1,5 +1,7 @@
 #include "sim/parts.h"
 
+#include <array>
+
 #include "parts/part_table.h"
 #include "sim/parts/eeprom_24xx.h"
 #include "sim/parts/eeprom_93xx.h"
@@ -14,17 +16,22 @@ std::unique_ptr<Part> MakeEmptySocket(std::string_view, const PartOptions&, std:
 
 // Every part the socket can hold, one row per name: the empty socket, then
 // a row per part of the parts table, under its name. A 93-series part with
-// an ORG pin takes org=.
-std::vector<PartKind> MakePartKinds() {
-  std::vector<PartKind> kinds = {{"none", {}, MakeEmptySocket}};
+// an ORG pin takes org=. Held in place, without the heap: the first look-up
+// fills it, and no later one allocates.
+using PartKinds = std::array<PartKind, parts::kPartCount + 1>;
+
+PartKinds MakePartKinds() {
+  PartKinds kinds{};
+  kinds[0] = {"none", {}, MakeEmptySocket};
+  std::size_t row = 1;
   for (const parts::Part& part : parts::Table()) {
     if (part.bus == parts::Bus::kI2c) {
-      kinds.push_back({part.name, kEeprom24xxKeys, Eeprom24xx::Make});
+      kinds[row++] = {part.name, kEeprom24xxKeys, Eeprom24xx::Make};
     } else {
-      kinds.push_back({part.name,
-                       part.orgPin ? std::span<const std::string_view>(kEeprom93cKeys)
-                                   : std::span<const std::string_view>(kEeprom93sKeys),
-                       MakeEeprom93xx});
+      kinds[row++] = {part.name,
+                      part.orgPin ? std::span<const std::string_view>(kEeprom93cKeys)
+                                  : std::span<const std::string_view>(kEeprom93sKeys),
+                      MakeEeprom93xx};
     }
   }
   return kinds;
@@ -41,7 +48,7 @@ void UnusableImage(const std::string& path, std::size_t bytes, std::string& prob
 }
 
 const PartKind* FindPartKind(std::string_view name) {
-  static const std::vector<PartKind> kinds = MakePartKinds();
+  static const PartKinds kinds = MakePartKinds();
   for (const PartKind& kind : kinds)
     if (kind.name == name) return &kind;
   return nullptr;
