@@ -17,14 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "chip.h"
-#include "console.h"
-#include "context.h"
+#include "cli/run.h"
+#include "commands/context.h"
+#include "commands/part_check.h"
+#include "commands/power_on.h"
 #include "oruapi.h"
-#include "part_check.h"
-#include "run.h"
+#include "oruchip/chip.h"
 #include "sim/programmer.h"
 #include "support/virtual_clock.h"
+#include "terminal/console.h"
 
 namespace {
 

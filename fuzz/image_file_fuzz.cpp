@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
-#include "format_ihex.h"
-#include "format_srec.h"
-#include "record_line.h"
-#include "text.h"
+#include "oruchip/errors.h"
+#include "oruchip/format_ihex.h"
+#include "oruchip/format_srec.h"
+#include "oruchip/record_line.h"
+#include "oruchip/text.h"
 
 namespace oru::imagefuzz {
 namespace {

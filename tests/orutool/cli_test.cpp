@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "orutool_fixture.h"
-#include "progress.h"
 #include "sim_chip.h"
+#include "terminal/progress.h"
 
 namespace orutool::testing {
 namespace {

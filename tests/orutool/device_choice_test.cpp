@@ -1,6 +1,6 @@
 // Which device a command uses: -d, COMn, ORUAPI_COM<n>, the config file,
 // and the note when nothing named one.
-#include "device_choice.h"
+#include "cli/device_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "errors.h"
+#include "oruchip/errors.h"
 #include "orutool_fixture.h"
-#include "os.h"
+#include "os/os.h"
 
 namespace orutool::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "oruchip/text.h"
 #include "simulated_part.h"
-#include "text.h"
 
 namespace orutool::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Ctrl-C in the middle of a write: the page under way is finished, no page
 // is left half written, the programmer is powered off, and the exit code
 // says the work was interrupted.
-#include "interrupt.h"
+#include "oruchip/interrupt.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orutool_fixture.h"
+#include "os/os.h"
 #include "sim_chip.h"
 
 namespace orutool::testing {

@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "messages.h"
 #include "orutool_fixture.h"
+#include "os/port_name.h"
 #include "port/port_map.h"
-#include "port_name.h"
+#include "terminal/messages.h"
 
 namespace orutool::testing {
 namespace {

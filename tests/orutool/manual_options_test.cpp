@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "cli/options.h"
 
 #ifndef ORUTOOL_MANUAL
 #error "ORUTOOL_MANUAL names the manual page's Markdown source"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "options.h"
+#include "cli/options.h"
 #include "orutool_fixture.h"
 
 namespace orutool::testing {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "run.h"
+#include "cli/run.h"
 #include "support/sim_port.h"
+#include "terminal/console.h"
 
 namespace orutool::testing {
 

@@ -1,5 +1,5 @@
 // Part names as printed on chips, near misses, -a, and `parts NAME`.
-#include "part_names.h"
+#include "oruchip/part_names.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "oruchip/parts.h"
 #include "orutool_fixture.h"
-#include "parts.h"
 #include "sim_chip.h"
 
 namespace orutool::testing {

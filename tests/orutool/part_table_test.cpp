@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "parts.h"
+#include "oruchip/parts.h"
 #include "sim/parts/eeprom_24xx.h"
 #include "sim/parts/eeprom_93xx.h"
 #include "sim/sim_config.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <tuple>
 
-#include "formats.h"
+#include "oruchip/formats.h"
+#include "oruchip/parts.h"
 #include "orutool_fixture.h"
-#include "parts.h"
 #include "sim_chip.h"
 
 namespace orutool::testing {

@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
-#include "file_io.h"
-#include "interrupt.h"
+#include "oruchip/errors.h"
+#include "oruchip/interrupt.h"
 #include "orutool_fixture.h"
+#include "os/file_io.h"
+#include "os/os.h"
 #include "sim_chip.h"
 
 namespace orutool::testing {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "oruchip/parts.h"
 #include "orutool_fixture.h"
-#include "parts.h"
 #include "sim_chip.h"
 
 namespace orutool::testing {

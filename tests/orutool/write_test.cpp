@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats.h"
+#include "oruchip/formats.h"
 #include "orutool_fixture.h"
 #include "sim_chip.h"
 #include "support/i2c_wire.h"

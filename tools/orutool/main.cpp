@@ -4,10 +4,10 @@
 #include <iostream>
 #include <vector>
 
-#include "console.h"
-#include "interrupt.h"
-#include "os.h"
-#include "run.h"
+#include "cli/run.h"
+#include "oruchip/interrupt.h"
+#include "os/os.h"
+#include "terminal/console.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -1,0 +1,45 @@
+// A 93-series part on the Microwire bus, in its organisation, with the
+// protect register of the 93s parts.
+#pragma once
+
+#include <cstdint>
+
+#include "oruchip/chip.h"
+
+namespace orutool {
+
+class MwChip final : public Chip {
+ public:
+  // Takes over a link that MwPowerOn opened for part.
+  explicit MwChip(const PartInfo& part);
+  ~MwChip() override;
+
+  // Reads whole units covering [address, address + out.size()), keeping the
+  // bytes asked for.
+  void Read(std::uint32_t address, std::span<std::uint8_t> out) override;
+  void Write(std::uint32_t address, std::span<const std::uint8_t> data) override;
+  std::uint32_t ReadChunk() const override { return 16; }
+  std::uint32_t WriteChunk() const override { return 16; }
+  bool PowerOff() override;
+
+  // The protect register of a 93s part, as a byte address: memory from it
+  // to the end is protected. Throws ToolError (device) when refused.
+  std::uint32_t ProtectRegister();
+  // Sets the register to the byte address (even).
+  void SetProtectRegister(std::uint32_t address);
+  // Clears the register.
+  void ClearProtectRegister();
+  // Locks the register for good.
+  void LockProtectRegister();
+
+  // What a part of the same width without a register answers to the
+  // register read, as a byte address: it takes the read for a READ of word
+  // 0 and gives that word's top address-width bits. A register read that
+  // differs from it comes from a register.
+  std::uint32_t RegisterReadAlias();
+
+ private:
+  bool powered_ = true;  // the link is open until PowerOff
+};
+
+}  // namespace orutool

@@ -1,0 +1,26 @@
+// Intel HEX: records of ":" + hex pairs (count, 16-bit offset, type, data,
+// checksum); types 00 data, 01 end of file, 02 and 04 the upper address
+// bits (segment and linear), 03 and 05 a start address (of no use to an
+// EEPROM, skipped).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "oruchip/image.h"
+
+namespace orutool {
+
+// The bytes of an Intel HEX text. Throws FormatError naming the line of the
+// first malformed record, a wrong checksum, an unknown record type, records
+// after the end-of-file record or a missing end-of-file record.
+FileImage ReadIntelHex(std::string_view text);
+
+// bytes at address as Intel HEX: 16 data bytes a record, an extended linear
+// address record (04) where the upper 16 address bits change from 0, and
+// the end-of-file record.
+std::string WriteIntelHex(std::uint32_t address, std::span<const std::uint8_t> bytes);
+
+}  // namespace orutool

@@ -1,0 +1,128 @@
+// parts and check: the part database, and whether a programmer answers.
+#include <oruapi.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+#include "commands/commands.h"
+#include "commands/link_diagnosis.h"
+#include "oruchip/errors.h"
+#include "oruchip/part_names.h"
+#include "os/port_check.h"
+#include "os/port_name.h"
+#include "terminal/messages.h"
+
+namespace orutool {
+
+namespace {
+
+// One row of the parts table, without trailing blanks.
+std::string PartsRow(const char* part, const char* bus, const std::string& bytes, const char* org,
+                     const std::string& addressing, const std::string& page,
+                     const std::string& cycle, const std::string& notes) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%-9s %-9s %6s  %-3s  %-22s %4s  %-11s %s", part, bus,
+                bytes.c_str(), org, addressing.c_str(), page.c_str(), cycle.c_str(), notes.c_str());
+  std::string row = line;
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row + '\n';
+}
+
+}  // namespace
+
+// Whether part is one `parts QUERY` shows: its name holds the query, or
+// what the query stands for as printed on a chip.
+bool Matches(const PartInfo& part, const std::string& query) {
+  if (query.empty()) return true;
+  std::string lower;
+  for (char c : query) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return part.name.find(lower) != std::string_view::npos ||
+         part.name.find(CanonicalPartName(query)) != std::string_view::npos;
+}
+
+int RunParts(const Context& context) {
+  const std::string& query = context.request.partQuery;
+  std::vector<const PartInfo*> shown;
+  for (const PartInfo& part : Parts())
+    if (Matches(part, query)) shown.push_back(&part);
+  if (shown.empty()) {
+    const std::string hint = DidYouMean(query);
+    throw ToolError(kExitUsage, "no part matches '" + query + "'" +
+                                    (hint.empty() ? "" : "; " + hint) +
+                                    " ('orutool parts' lists them all)");
+  }
+  std::ostream& out = context.console.out;
+  out << PartsRow("PART", "BUS", "BYTES", "ORG", "ADDRESSING", "PAGE", "WRITE CYCLE", "NOTES");
+  for (const PartInfo* entry : shown) {
+    const PartInfo& part = *entry;
+    const bool i2c = part.bus == Bus::kI2c;
+    std::string notes;
+    if (part.protect) notes = "protect register";
+    if (!i2c && !part.byteOrg && part.name.ends_with("x16"))
+      notes = "also '" + std::string(part.name.substr(0, 5)) + "'";
+    if (!i2c && !part.byteOrg && !part.protect && !part.name.ends_with("x16")) notes = "x16 only";
+    if (part.noPins) notes = "no address pins";
+    out << PartsRow(std::string(part.name).c_str(), i2c ? "I2C" : "Microwire",
+                    std::to_string(part.size), part.byteOrg || i2c ? "x8" : "x16",
+                    DescribeAddressing(part), i2c ? std::to_string(part.pageSize) : "-",
+                    std::to_string(part.writeCycleMs) + " ms", notes);
+  }
+  out << std::flush;
+  return kExitDone;
+}
+
+int RunCheck(const Context& context) {
+  const int port = context.request.link.port;
+  const std::string device = PortDeviceName(port);
+  const std::string where = DescribePort(port, device, PortNameFromEnvironment(port));
+  context.Detail("probing " + where);
+  // A FIFO or plain file echoes what is written to it as a loopback plug
+  // would: what is no serial device is said so before anything is sent.
+  if (!IsSimulated(device)) {
+    const PortCheck portCheck = CheckPortDevice(device);
+    if (portCheck.state != PortState::kOpens)
+      throw ToolError(kExitDevice,
+                      PortFailureMessage(port, device, PortNameFromEnvironment(port), portCheck));
+  }
+  // External power: the power-on opens the link and probes, and sends
+  // nothing to the part.
+  I2cSetup(0, 1, 0, 0);
+  if (I2cPowerOn(port) != 1) throw ToolError(kExitDevice, LinkFailureMessage(port));
+  const bool stillAnswers = OruCheck(port) == 1;
+  // The power-off asks for the status line (DSR): the programmer raises it
+  // after the probe. An echo alone also comes from a loopback plug, or from
+  // a programmer behind an adapter or cable without DSR.
+  const bool confirmed = I2cPowerOff() == 1;
+  if (!stillAnswers)
+    throw ToolError(kExitDevice, "the programmer on " + where +
+                                     " answered the first probe but not the second: a loose "
+                                     "cable or a second program on the port?");
+  if (!confirmed)
+    throw ToolError(kExitDevice,
+                    "something on " + where +
+                        " echoes the probe, but the status line (DSR) never came on: a "
+                        "loopback plug, or an adapter or cable without DSR; no programmer "
+                        "confirmed");
+  // Every power-on waits for the status line to go off when the part is
+  // selected and on again when it is released: a line stuck on passes the
+  // probe above but fails every command. The Microwire power-on with
+  // external power sends just the select and the release, no mode command,
+  // so the part is still not powered.
+  MwSetup(6, 0, 0, 1);
+  const bool follows = MwPowerOn(port) == 1;
+  MwPowerOff();
+  if (!follows)
+    throw ToolError(kExitDevice,
+                    "the programmer on " + where +
+                        " answers the probe, but its status line (DSR) did not follow the "
+                        "select and release commands (it should go off while the part is "
+                        "selected): every command would fail to power the part on");
+  if (!context.request.quiet)
+    context.console.out << "a programmer answers on " << where
+                        << ": probe echoed, status line confirmed\n";
+  return kExitDone;
+}
+
+}  // namespace orutool
