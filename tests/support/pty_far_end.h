@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -101,7 +102,12 @@ class FarEnd {
          std::chrono::microseconds byteTime = std::chrono::microseconds(0))
       : answer_(std::move(answer)),
         byteTime_(byteTime),
-        thread_([this, master](std::stop_token stop) { Run(master, stop); }) {}
+        thread_([this, master](std::stop_token stop) { Run(master, stop); }) {
+    // A thread can start late on a loaded machine: the port's first byte
+    // is then already waiting, and its answer may miss the caller's window.
+    // The far end is there before the caller goes on.
+    running_.wait();
+  }
 
   // How many bytes it has taken so far (from any thread).
   std::size_t Taken() const { return taken_; }
@@ -115,6 +121,7 @@ class FarEnd {
 
  private:
   void Run(int master, std::stop_token stop) {
+    running_.count_down();
     while (!stop.stop_requested()) {
       pollfd p{master, POLLIN, 0};
       if (poll(&p, 1, 10) != 1) continue;
@@ -134,6 +141,7 @@ class FarEnd {
   std::chrono::microseconds byteTime_;  // the wait before each byte is taken
   std::vector<std::uint8_t> received_;  // bytes from the port, in order; read after Stop
   std::atomic<std::size_t> taken_ = 0;  // received_.size(), readable at any time
+  std::latch running_{1};               // opened once the thread runs
   std::jthread thread_;                 // the far end; started last
 };
 
