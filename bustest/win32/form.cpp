@@ -16,7 +16,7 @@ constexpr RECT kWindow = {225, 139, 225 + 408, 139 + 221};
 constexpr wchar_t kFontFace[] = L"ＭＳ Ｐゴシック";
 constexpr int kFontHeight = -12;
 
-struct ControlSpec {
+struct FormControl {
   int id;
   const wchar_t* windowClass;
   DWORD style;
@@ -34,7 +34,7 @@ constexpr DWORD kTab = WS_TABSTOP | WS_GROUP;  // a stop of its own for Tab and 
 // take no focus. A group box comes before its buttons and is drawn behind
 // them; its own place is where the buttons' offsets start.
 constexpr int kGroup1Left = 8, kGroup1Top = 88, kGroup2Left = 200, kGroup2Top = 88;
-const ControlSpec kControls[] = {
+const FormControl kControls[] = {
     {kLabel1, L"STATIC", kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 16, 24, 54, 12, L"Read Data"},
     {kLabel2, L"STATIC", kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 16, 56, 54, 12,
      L"Write Data"},
@@ -129,15 +129,14 @@ bool CreateControls(HWND form, HINSTANCE instance) {
   formFont = CreateFontW(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                          DEFAULT_PITCH | FF_DONTCARE, kFontFace);
-  for (const ControlSpec& spec : kControls) {
-    const HWND control =
-        CreateWindowExW(spec.exStyle, spec.windowClass, spec.text, spec.style, spec.left, spec.top,
-                        spec.width, spec.height, form,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+  for (const FormControl& row : kControls) {
+    const HWND control = CreateWindowExW(
+        row.exStyle, row.windowClass, row.text, row.style, row.left, row.top, row.width, row.height,
+        form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, nullptr);
     if (control == nullptr) return false;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont), FALSE);
-    if (spec.id == kLabel1 || spec.id == kLabel2)
-      SetWindowPos(control, nullptr, 0, 0, LabelWidth(control, spec.width), spec.height,
+    if (row.id == kLabel1 || row.id == kLabel2)
+      SetWindowPos(control, nullptr, 0, 0, LabelWidth(control, row.width), row.height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return LimitAnsiBytes(Control(form, kEdit2), bustest::kMaxTextBytes);

@@ -76,9 +76,9 @@ std::vector<ManualEntry> OptionsInManual(const std::string& page) {
   return entries;
 }
 
-const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& spec : OptionTable())
-    if (name == spec.shortName || name == spec.longName) return &spec;
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& row : OptionTable())
+    if (name == row.shortName || name == row.longName) return &row;
   return nullptr;
 }
 
@@ -98,23 +98,23 @@ TEST_F(ManualPage, ListsEachOptionOfTheTableAsTheTableHasIt) {
   std::map<Option, int> listed;
   for (const ManualEntry& entry : entries) {
     ASSERT_FALSE(entry.names.empty()) << entry.text;
-    const OptionSpec* spec = FindOption(entry.names.back());
-    if (spec == nullptr) {
+    const OptionRow* row = FindOption(entry.names.back());
+    if (row == nullptr) {
       ADD_FAILURE() << "the manual lists " << entry.names.back() << ", which orutool lacks";
       continue;
     }
-    ++listed[spec->id];
+    ++listed[row->id];
     std::vector<std::string> names;
-    if (!spec->shortName.empty()) names.emplace_back(spec->shortName);
-    names.emplace_back(spec->longName);
-    EXPECT_EQ(entry.names, names) << spec->longName;
-    EXPECT_EQ(entry.value, spec->value) << spec->longName;
-    EXPECT_EQ(entry.text, spec->manual) << spec->longName;
-    EXPECT_EQ(entry.section, IsCommon(*spec) ? "Common options" : "Command options")
-        << spec->longName;
+    if (!row->shortName.empty()) names.emplace_back(row->shortName);
+    names.emplace_back(row->longName);
+    EXPECT_EQ(entry.names, names) << row->longName;
+    EXPECT_EQ(entry.value, row->value) << row->longName;
+    EXPECT_EQ(entry.text, row->manual) << row->longName;
+    EXPECT_EQ(entry.section, IsCommon(*row) ? "Common options" : "Command options")
+        << row->longName;
   }
-  for (const OptionSpec& spec : OptionTable())
-    EXPECT_EQ(listed[spec.id], 1) << spec.longName << " in the manual's option list";
+  for (const OptionRow& row : OptionTable())
+    EXPECT_EQ(listed[row.id], 1) << row.longName << " in the manual's option list";
 }
 
 // Everywhere on the page (the synopses of the commands too), an option is
@@ -126,13 +126,13 @@ TEST_F(ManualPage, NamesOnlyTheTablesOptionsAndValueNames) {
        it != std::sregex_iterator(); ++it) {
     ++mentions;
     const std::string name = (*it)[1];
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
+    const OptionRow* row = FindOption(name);
+    if (row == nullptr) {
       ADD_FAILURE() << "the manual names " << name << ", which orutool lacks";
       continue;
     }
     if ((*it)[2].matched) {
-      EXPECT_EQ((*it)[3].str(), spec->value) << it->str();
+      EXPECT_EQ((*it)[3].str(), row->value) << it->str();
     }
   }
   EXPECT_GT(mentions, 0);

@@ -67,9 +67,9 @@ std::map<std::string, HelpEntry> OptionsInHelp(const std::string& help) {
 // What the table says taker's help lists.
 std::map<std::string, HelpEntry> OptionsInTable(Takers taker) {
   std::map<std::string, HelpEntry> options;
-  for (const OptionSpec& spec : OptionTable()) {
-    const std::string_view text = HelpText(spec, taker);
-    if (!text.empty()) options[Names(spec)] = {std::string(spec.value), Words(std::string(text))};
+  for (const OptionRow& row : OptionTable()) {
+    const std::string_view text = HelpText(row, taker);
+    if (!text.empty()) options[Names(row)] = {std::string(row.value), Words(std::string(text))};
   }
   return options;
 }
@@ -96,9 +96,9 @@ TEST_F(OrutoolTest, EachHelpListsTheOptionsOfTheTable) {
 // Orutool finds the command before CLI11 parses: an option of its own that
 // takes a value, given first, must not leave its value for the command.
 TEST_F(OrutoolTest, ValueOfAnOptionBeforeTheCommandIsNotTheCommand) {
-  for (const OptionSpec& spec : OptionTable()) {
-    if (!IsCommon(spec) || spec.value.empty()) continue;
-    for (const std::string_view name : {spec.shortName, spec.longName}) {
+  for (const OptionRow& row : OptionTable()) {
+    if (!IsCommon(row) || row.value.empty()) continue;
+    for (const std::string_view name : {row.shortName, row.longName}) {
       if (name.empty()) continue;
       const ToolResult result = Run({std::string(name), "1", "parts", "24c02"});
       EXPECT_EQ(result.code, 0) << name << ": " << result.err;

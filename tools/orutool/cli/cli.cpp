@@ -149,11 +149,11 @@ std::uint32_t Number(const std::string& text, const char* option) {
 // table's order. CLI11 gives every subcommand the program's help switches
 // when it makes it; they are set again here, in order, as the table has them.
 void AddOptions(CLI::App& app, Takers taker, RawOptions& raw) {
-  for (const OptionSpec& spec : OptionTable()) {
-    const std::string help(HelpText(spec, taker));
-    const std::string names = help.empty() ? "" : Names(spec);
-    const auto at = static_cast<std::size_t>(spec.id);
-    switch (spec.id) {
+  for (const OptionRow& row : OptionTable()) {
+    const std::string help(HelpText(row, taker));
+    const std::string names = help.empty() ? "" : Names(row);
+    const auto at = static_cast<std::size_t>(row.id);
+    switch (row.id) {
       case Option::kHelp:
         app.set_help_flag(names, help);
         continue;
@@ -168,10 +168,10 @@ void AddOptions(CLI::App& app, Takers taker, RawOptions& raw) {
         break;
     }
     if (help.empty()) continue;
-    CLI::Option* option = spec.value.empty() ? app.add_flag(names, raw.switches[at], help)
-                                             : app.add_option(names, raw.values[at], help);
-    if (!spec.value.empty()) option->type_name(std::string(spec.value));
-    if (IsCommon(spec)) option->group("Common options");
+    CLI::Option* option = row.value.empty() ? app.add_flag(names, raw.switches[at], help)
+                                            : app.add_option(names, raw.values[at], help);
+    if (!row.value.empty()) option->type_name(std::string(row.value));
+    if (IsCommon(row)) option->group("Common options");
   }
 }
 
@@ -319,16 +319,16 @@ void RefuseExtras(const CLI::App& app, const std::string& command) {
 // value.
 bool TakesValue(const std::string& arg) {
   if (arg.find('=') != std::string::npos) return false;
-  for (const OptionSpec& spec : OptionTable())
-    if (!spec.value.empty() && (arg == spec.shortName || arg == spec.longName)) return true;
+  for (const OptionRow& row : OptionTable())
+    if (!row.value.empty() && (arg == row.shortName || arg == row.longName)) return true;
   return false;
 }
 
 // Whether arg asks for help or the version, which parsing answers.
 bool AsksForHelp(const std::string& arg) {
   for (Option id : {Option::kHelp, Option::kHelpAll, Option::kVersion}) {
-    const OptionSpec& spec = Spec(id);
-    if (arg == spec.shortName || arg == spec.longName) return true;
+    const OptionRow& row = OptionAt(id);
+    if (arg == row.shortName || arg == row.longName) return true;
   }
   return false;
 }
@@ -472,7 +472,7 @@ std::variant<Request, int> ParseCommandLine(std::span<const char* const> args, C
       request.command = entry.command;
       RefuseExtras(*entry.app, command);
       // -d '' is given, though empty: refused, not taken for no -d.
-      const std::string device(Spec(Option::kDevice).longName);
+      const std::string device(OptionAt(Option::kDevice).longName);
       request.deviceGiven =
           app.get_option(device)->count() > 0 || entry.app->get_option(device)->count() > 0;
       Complete(raw, entry.needs, command, request);

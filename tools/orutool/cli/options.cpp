@@ -15,7 +15,7 @@ constexpr Takers kIdentify = TakenBy(Command::kIdentify);
 constexpr Takers kPartCommands = kRead | kWrite | kVerify | kErase | kBlank | kDump | kProtect;
 constexpr Takers kAll = kProgram | kEveryCommand;
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {Option::kHelp,
      "-h",
      "--help",
@@ -164,7 +164,7 @@ constexpr OptionSpec kOptions[] = {
      "write 0xFF everywhere, blank or not."},
 };
 
-// Spec() finds an option by its place.
+// OptionAt() finds an option by its place.
 constexpr bool InOrder() {
   for (std::size_t at = 0; at < std::size(kOptions); ++at)
     if (static_cast<std::size_t>(kOptions[at].id) != at) return false;
@@ -174,20 +174,20 @@ static_assert(InOrder(), "the table holds every option once, in the order of Opt
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() { return kOptions; }
+std::span<const OptionRow> OptionTable() { return kOptions; }
 
-const OptionSpec& Spec(Option id) { return kOptions[static_cast<std::size_t>(id)]; }
+const OptionRow& OptionAt(Option id) { return kOptions[static_cast<std::size_t>(id)]; }
 
-std::string_view HelpText(const OptionSpec& spec, Takers taker) {
-  for (const OptionHelp& help : spec.help)
+std::string_view HelpText(const OptionRow& row, Takers taker) {
+  for (const OptionHelp& help : row.help)
     if ((help.takers & taker) != 0) return help.text;
   return {};
 }
 
-std::string Names(const OptionSpec& spec) {
-  std::string names(spec.shortName);
+std::string Names(const OptionRow& row) {
+  std::string names(row.shortName);
   if (!names.empty()) names += ',';
-  return names += spec.longName;
+  return names += row.longName;
 }
 
 }  // namespace orutool

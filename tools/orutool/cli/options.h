@@ -55,7 +55,7 @@ struct OptionHelp {
   std::string_view text;
 };
 
-struct OptionSpec {
+struct OptionRow {
   Option id;
   std::string_view shortName;  // "-d"; empty when there is none
   std::string_view longName;   // "--device"
@@ -68,18 +68,18 @@ struct OptionSpec {
 
 // Every option, in the order the help lists them. An option orutool itself
 // takes is a common option: every command takes it too.
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionRow> OptionTable();
 
-const OptionSpec& Spec(Option id);
+const OptionRow& OptionAt(Option id);
 
-// The help text of spec for the taker (kProgram or TakenBy(command));
+// The help text of row for the taker (kProgram or TakenBy(command));
 // empty when it does not take it.
-std::string_view HelpText(const OptionSpec& spec, Takers taker);
+std::string_view HelpText(const OptionRow& row, Takers taker);
 
 // The names as the parser and the help write them: "-d,--device".
-std::string Names(const OptionSpec& spec);
+std::string Names(const OptionRow& row);
 
-// Whether spec is one of orutool's common options, which every command takes.
-inline bool IsCommon(const OptionSpec& spec) { return !HelpText(spec, kProgram).empty(); }
+// Whether row is one of orutool's common options, which every command takes.
+inline bool IsCommon(const OptionRow& row) { return !HelpText(row, kProgram).empty(); }
 
 }  // namespace orutool
