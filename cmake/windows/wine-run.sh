@@ -6,10 +6,15 @@
 # to a device of this machine. Anywhere else it refuses, so no test can reach
 # a real serial port through Wine's automatic com1 -> /dev/ttyS0 mapping.
 #
-# A failure is never silent: when wine fails without a byte of output (Wine
-# itself fell over, not the program's own checks), this says so with wine's
-# exit status and runs the same command once more with Wine's own messages on,
-# to show why. The exit status stays that of the first run.
+# A failure is never silent: when wine fails without a byte of output, this
+# says so with wine's exit status and runs the same command once more with
+# Wine's own messages on, to show why. The test programs (those built on the
+# tests' entry point) leave a mark in a file named by ORUAPI_TEST_STARTED as
+# soon as their main runs. When such a program failed silently and left no
+# mark, its code never ran: Wine's own start-up failed, and that was no run
+# of the test, so the second run is the test's run and its status stands.
+# Otherwise the exit status stays that of the first run: nothing that ran is
+# run again to pass.
 set -euo pipefail
 trap 'echo "wine-run.sh: line $LINENO failed with status $?" >&2' ERR
 if [ -z "${WINEPREFIX:-}" ] || [ ! -e "$WINEPREFIX/.oruapi-test-prefix" ]; then
@@ -58,6 +63,12 @@ done
 exec 3>&1 4>&2
 [ -p "$scratch/fifo1" ] && exec 3>"$scratch/fifo1"
 [ -p "$scratch/fifo2" ] && exec 4>"$scratch/fifo2"
+# The mark a test program leaves when its main starts, as a Windows path.
+started=$scratch/started
+export ORUAPI_TEST_STARTED="Z:${started//\//\\}"
+marks=0
+[ -f "$1" ] && grep -qaF ORUAPI_TEST_STARTED "$1" && marks=1
+
 status=0
 wine "$@" >&3 2>&4 3>&- 4>&- || status=$?
 exec 3>&- 4>&-  # the tees see the end of their input
@@ -76,12 +87,22 @@ for stream in "${streams[@]}"; do
 done
 
 if [ "$status" -ne 0 ] && [ "$said" -eq 0 ]; then
+  never_started=0
+  [ "$marks" -eq 1 ] && [ ! -e "$started" ] && never_started=1
   {
     echo "wine-run.sh: wine exited with status $status and no output: $*"
+    if [ "$never_started" -eq 1 ]; then
+      echo "wine-run.sh: the program's main never ran (no start mark): Wine's start-up failed"
+    fi
     echo "wine-run.sh: the same command again, with WINEDEBUG=$diagnostics:"
     rerun=0
     WINEDEBUG=$diagnostics wine "$@" </dev/null 2>&1 || rerun=$?
-    echo "wine-run.sh: the second run exited with status $rerun; the first run's status $status stands"
+    if [ "$never_started" -eq 1 ]; then
+      echo "wine-run.sh: the second run exited with status $rerun; it is the program's only run, so its status stands"
+      status=$rerun
+    else
+      echo "wine-run.sh: the second run exited with status $rerun; the first run's status $status stands"
+    fi
   } >&2
 fi
 exit "$status"

@@ -3,7 +3,9 @@
 # PATH, so no Wine is needed: a program's streams and status pass through
 # unchanged, a failure without output is reported with wine's status and a
 # second run with Wine's messages on, and a prefix that is not prepared or
-# maps a real serial port is refused before wine runs.
+# maps a real serial port is refused before wine runs. A test program whose
+# main never ran (no start mark) was not run at all: its second run is the
+# test's run.
 # Usage: wine_run_test.sh WINE_RUN_SH
 set -euo pipefail
 runner=$(realpath "$1")
@@ -23,7 +25,18 @@ case "$WINEDEBUG" in
   -all) ;;
   *) echo "0024:err:module:import_dll Library missing.dll not found" >&2 ;;
 esac
+# A test program's mark that its main started (wine-run.sh names the file
+# as a Windows path on drive Z:).
+mark() { local path=${ORUAPI_TEST_STARTED#Z:}; echo started >"${path//\\//}"; }
+first=0
+[ "$WINEDEBUG" = -all ] && first=1
 case "$FAKE_WINE" in
+  # Wine's start-up fails silently the first time, the program's main never
+  # runs; the second time the test runs and passes, or fails.
+  nostart-pass) [ "$first" = 1 ] && exit 1; mark; echo "[  PASSED  ] 1 test."; exit 0 ;;
+  nostart-fail) [ "$first" = 1 ] && exit 1; mark; echo "[  FAILED  ] A.B"; exit 1 ;;
+  # The program's main ran and it failed without a word.
+  started-silent) mark; exit 1 ;;
   out) echo "[ RUN      ] A.B"; exit 1 ;;
   err) echo "assertion failed" >&2; exit 1 ;;
   silent) exit 0 ;;
@@ -51,22 +64,31 @@ run() {
   cat <"$work/e" >"$work/stderr" &
   local err=$!
   status=0
-  FAKE_WINE=$1 bash "$runner" prog.exe --gtest_filter=A.B >"$work/o" 2>"$work/e" </dev/null || status=$?
+  FAKE_WINE=$1 bash "$runner" "${2:-prog.exe}" --gtest_filter=A.B >"$work/o" 2>"$work/e" </dev/null || status=$?
   wait "$out" "$err"
   stdout=$(cat "$work/stdout"); stderr=$(cat "$work/stderr")
   calls=$(wc -l <"$FAKE_WINE_LOG")
 }
 
-# mode | status | wine calls | stderr must contain | stderr must not contain
+# Test programs: one that leaves the start mark (its binary names the
+# variable, as the tests' entry point does) and one that does not.
+printf 'MZ...ORUAPI_TEST_STARTED...' >"$work/marking.exe"
+printf 'MZ...' >"$work/plain.exe"
+
+# mode | program | status | wine calls | stderr must contain | stderr must not contain
 cases=(
-  "out|1|1||wine exited"
-  "err|1|1|assertion failed|wine exited"
-  "silent|0|1||wine exited"
-  "crash|53|2|wine exited with status 53 and no output: prog.exe --gtest_filter=A.B|"
+  "out|prog.exe|1|1||wine exited"
+  "err|prog.exe|1|1|assertion failed|wine exited"
+  "silent|prog.exe|0|1||wine exited"
+  "crash|prog.exe|53|2|wine exited with status 53 and no output: prog.exe --gtest_filter=A.B|"
+  "nostart-pass|$work/marking.exe|0|2|it is the program's only run, so its status stands|the first run's status"
+  "nostart-fail|$work/marking.exe|1|2|[  FAILED  ] A.B|the first run's status"
+  "started-silent|$work/marking.exe|1|2|the first run's status 1 stands|main never ran"
+  "nostart-pass|$work/plain.exe|1|2|the first run's status 1 stands|main never ran"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r mode want_status want_calls must must_not <<<"$row"
-  run "$mode"
+  IFS='|' read -r mode program want_status want_calls must must_not <<<"$row"
+  run "$mode" "$program"
   [ "$status" -eq "$want_status" ] || fail "$mode: status $status, not $want_status"
   [ "$calls" -eq "$want_calls" ] || fail "$mode: wine ran $calls times, not $want_calls"
   [ -z "$must" ] || grep -qF -- "$must" <<<"$stderr" || fail "$mode: stderr lacks '$must': $stderr"
@@ -121,4 +143,4 @@ refused "com1 mapped to /dev/ttyS0"
 rm "$prefix/dosdevices/com1"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "wine-run.sh: streams and status pass through; a silent failure is reported and shown again"
+echo "wine-run.sh: streams and status pass through; a silent failure is reported and shown again; a program that never started is run once"
