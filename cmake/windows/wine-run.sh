@@ -11,7 +11,8 @@
 # Wine's own messages on, to show why. The test programs (those built on the
 # tests' entry point) leave a mark in a file named by ORUAPI_TEST_STARTED as
 # soon as their main runs. When such a program failed silently and left no
-# mark, its code never ran: Wine's own start-up failed, and that was no run
+# mark, its tests never ran: the start-up before main failed (Wine's, or the
+# loading of its DLLs), and that was no run
 # of the test, so the second run is the test's run and its status stands.
 # Otherwise the exit status stays that of the first run: nothing that ran is
 # run again to pass.
@@ -92,7 +93,7 @@ if [ "$status" -ne 0 ] && [ "$said" -eq 0 ]; then
   {
     echo "wine-run.sh: wine exited with status $status and no output: $*"
     if [ "$never_started" -eq 1 ]; then
-      echo "wine-run.sh: the program's main never ran (no start mark): Wine's start-up failed"
+      echo "wine-run.sh: the program's main never ran (no start mark): its start-up failed (Wine's, or the loading of its DLLs)"
     fi
     echo "wine-run.sh: the same command again, with WINEDEBUG=$diagnostics:"
     rerun=0
