@@ -12,8 +12,8 @@
 # tests' entry point) leave a mark in a file named by ORUAPI_TEST_STARTED as
 # soon as their main runs. When such a program failed silently and left no
 # mark, its tests never ran: the start-up before main failed (Wine's, or the
-# loading of its DLLs), and that was no run
-# of the test, so the second run is the test's run and its status stands.
+# loading of its DLLs), and that was no run of the test, so the second run is
+# the test's run and its status stands.
 # Otherwise the exit status stays that of the first run: nothing that ran is
 # run again to pass.
 set -euo pipefail
