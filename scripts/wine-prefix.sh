@@ -21,13 +21,15 @@ cd "$(dirname "$0")/.."
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES-mscoree,mshtml=}
 
 mkdir -p "$WINEPREFIX"
+# Wine starts without address randomisation (see cmake/windows/wine-run.sh).
+norandom=(setarch "$(uname -m)" -R)
 status=0
-wineboot -i </dev/null >/dev/null 2>&1 || status=$?
+"${norandom[@]}" wineboot -i </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" -eq 0 ] || { echo "wine-prefix.sh: wineboot -i failed with status $status" >&2; exit 1; }
 wineserver -w
 
 wineserver -p </dev/null >/dev/null 2>&1
-wineboot </dev/null >/dev/null 2>&1 || status=$?
+"${norandom[@]}" wineboot </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" -eq 0 ] || { echo "wine-prefix.sh: wineboot failed with status $status" >&2; exit 1; }
 for link in "$WINEPREFIX"/dosdevices/com*; do
   [ -L "$link" ] && rm -f "$link"

@@ -6,16 +6,21 @@
 # to a device of this machine. Anywhere else it refuses, so no test can reach
 # a real serial port through Wine's automatic com1 -> /dev/ttyS0 mapping.
 #
+# Wine runs with the address space laid out without randomisation (setarch
+# -R). Its 64-bit loader is linked at a fixed address and its heap begins at
+# a random place after it; about one start in two thousand the heap reaches
+# the fixed page where Wine then maps the shared user data, and Wine ends
+# with status 1 before the program's main, saying so only on its err channel,
+# which WINEDEBUG=-all silences. Without randomisation the heap starts right
+# after the loader, far below that page.
+#
 # A failure is never silent: when wine fails without a byte of output, this
 # says so with wine's exit status and runs the same command once more with
-# Wine's own messages on, to show why. The test programs (those built on the
-# tests' entry point) leave a mark in a file named by ORUAPI_TEST_STARTED as
-# soon as their main runs. When such a program failed silently and left no
-# mark, its tests never ran: the start-up before main failed (Wine's, or the
-# loading of its DLLs), and that was no run of the test, so the second run is
-# the test's run and its status stands.
-# Otherwise the exit status stays that of the first run: nothing that ran is
-# run again to pass.
+# Wine's own messages on, to show why. The exit status stays that of the
+# first run: nothing that failed is run again to pass. The test programs
+# (those built on the tests' entry point) leave a mark in a file named by
+# ORUAPI_TEST_STARTED as soon as their main runs, so the report can say
+# whether the program's own code ran at all.
 set -euo pipefail
 trap 'echo "wine-run.sh: line $LINENO failed with status $?" >&2' ERR
 if [ -z "${WINEPREFIX:-}" ] || [ ! -e "$WINEPREFIX/.oruapi-test-prefix" ]; then
@@ -70,8 +75,9 @@ export ORUAPI_TEST_STARTED="Z:${started//\//\\}"
 marks=0
 [ -f "$1" ] && grep -qaF ORUAPI_TEST_STARTED "$1" && marks=1
 
+norandom=(setarch "$(uname -m)" -R)
 status=0
-wine "$@" >&3 2>&4 3>&- 4>&- || status=$?
+"${norandom[@]}" wine "$@" >&3 2>&4 3>&- 4>&- || status=$?
 exec 3>&- 4>&-  # the tees see the end of their input
 
 said=0
@@ -88,22 +94,15 @@ for stream in "${streams[@]}"; do
 done
 
 if [ "$status" -ne 0 ] && [ "$said" -eq 0 ]; then
-  never_started=0
-  [ "$marks" -eq 1 ] && [ ! -e "$started" ] && never_started=1
   {
     echo "wine-run.sh: wine exited with status $status and no output: $*"
-    if [ "$never_started" -eq 1 ]; then
+    if [ "$marks" -eq 1 ] && [ ! -e "$started" ]; then
       echo "wine-run.sh: the program's main never ran (no start mark): its start-up failed (Wine's, or the loading of its DLLs)"
     fi
     echo "wine-run.sh: the same command again, with WINEDEBUG=$diagnostics:"
     rerun=0
-    WINEDEBUG=$diagnostics wine "$@" </dev/null 2>&1 || rerun=$?
-    if [ "$never_started" -eq 1 ]; then
-      echo "wine-run.sh: the second run exited with status $rerun; it is the program's only run, so its status stands"
-      status=$rerun
-    else
-      echo "wine-run.sh: the second run exited with status $rerun; the first run's status $status stands"
-    fi
+    WINEDEBUG=$diagnostics "${norandom[@]}" wine "$@" </dev/null 2>&1 || rerun=$?
+    echo "wine-run.sh: the second run exited with status $rerun; the first run's status $status stands"
   } >&2
 fi
 exit "$status"

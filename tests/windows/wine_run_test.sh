@@ -3,9 +3,9 @@
 # PATH, so no Wine is needed: a program's streams and status pass through
 # unchanged, a failure without output is reported with wine's status and a
 # second run with Wine's messages on, and a prefix that is not prepared or
-# maps a real serial port is refused before wine runs. A test program whose
-# main never ran (no start mark) was not run at all: its second run is the
-# test's run.
+# maps a real serial port is refused before wine runs. Wine runs with the
+# address space laid out without randomisation, and the report says whether
+# a test program's main ran at all.
 # Usage: wine_run_test.sh WINE_RUN_SH
 set -euo pipefail
 runner=$(realpath "$1")
@@ -31,10 +31,15 @@ mark() { local path=${ORUAPI_TEST_STARTED#Z:}; echo started >"${path//\\//}"; }
 first=0
 [ "$WINEDEBUG" = -all ] && first=1
 case "$FAKE_WINE" in
+  # As Wine's loader when its heap lands on the page of the shared user
+  # data: possible only with the address space randomised, and then silent.
+  needs-fixed-layout)
+    (( 0x$(cat /proc/self/personality) & 0x0040000 )) || exit 1
+    echo "[  PASSED  ] 1 test."
+    ;;
   # Wine's start-up fails silently the first time, the program's main never
-  # runs; the second time the test runs and passes, or fails.
-  nostart-pass) [ "$first" = 1 ] && exit 1; mark; echo "[  PASSED  ] 1 test."; exit 0 ;;
-  nostart-fail) [ "$first" = 1 ] && exit 1; mark; echo "[  FAILED  ] A.B"; exit 1 ;;
+  # runs; the second time the test runs and passes.
+  nostart) [ "$first" = 1 ] && exit 1; mark; echo "[  PASSED  ] 1 test."; exit 0 ;;
   # The program's main ran and it failed without a word.
   started-silent) mark; exit 1 ;;
   out) echo "[ RUN      ] A.B"; exit 1 ;;
@@ -81,10 +86,10 @@ cases=(
   "err|prog.exe|1|1|assertion failed|wine exited"
   "silent|prog.exe|0|1||wine exited"
   "crash|prog.exe|53|2|wine exited with status 53 and no output: prog.exe --gtest_filter=A.B|"
-  "nostart-pass|$work/marking.exe|0|2|it is the program's only run, so its status stands|the first run's status"
-  "nostart-fail|$work/marking.exe|1|2|[  FAILED  ] A.B|the first run's status"
+  "needs-fixed-layout|prog.exe|0|1||wine exited"
+  "nostart|$work/marking.exe|1|2|main never ran (no start mark)|its status stands"
   "started-silent|$work/marking.exe|1|2|the first run's status 1 stands|main never ran"
-  "nostart-pass|$work/plain.exe|1|2|the first run's status 1 stands|main never ran"
+  "nostart|$work/plain.exe|1|2|the first run's status 1 stands|main never ran"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r mode program want_status want_calls must must_not <<<"$row"
@@ -143,4 +148,4 @@ refused "com1 mapped to /dev/ttyS0"
 rm "$prefix/dosdevices/com1"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "wine-run.sh: streams and status pass through; a silent failure is reported and shown again; a program that never started is run once"
+echo "wine-run.sh: streams and status pass through; a silent failure is reported and shown again; Wine runs without address randomisation"

@@ -66,7 +66,8 @@ fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
-wineboot </dev/null >/dev/null 2>&1 || { echo "FAILED: wineboot on the display"; exit 1; }
+# Without address randomisation, as cmake/windows/wine-run.sh says why.
+setarch "$(uname -m)" -R wineboot </dev/null >/dev/null 2>&1 || { echo "FAILED: wineboot on the display"; exit 1; }
 for link in "$WINEPREFIX"/dosdevices/com*; do [ -L "$link" ] && rm -f "$link"; done
 cat <<'REG' | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >settings.reg
 Windows Registry Editor Version 5.00
