@@ -24,7 +24,11 @@
  *    chunk, and at the end. Returning nonzero asks the engine to stop: it
  *    finishes the page or word under way, so the chip holds whole units
  *    only, and returns ORUCHIP_STOPPED with a message that says how far it
- *    got; oruchip_done gives the same as a number.
+ *    got; oruchip_done gives the same as a number. A call made of steps
+ *    (write and erase: reading what the data touches, writing, reading
+ *    back) reports each step in turn, done counting from 0 to that step's
+ *    total; oruchip_done counts the bytes written (verify: compared; read
+ *    and blank: read).
  *  - No exception, signal or message box ever leaves an export; nothing is
  *    printed.
  */
@@ -94,9 +98,9 @@ enum {
 
 /* Flags of oruchip_write. */
 enum {
-  ORUCHIP_VERIFY = 1,    /* read everything written back and compare */
-  ORUCHIP_WRITE_ALL = 2  /* write every page the data touches, even those
-                            that already hold it */
+  ORUCHIP_VERIFY = 1,   /* read everything written back and compare */
+  ORUCHIP_WRITE_ALL = 2 /* write every page the data touches, even those
+                           that already hold it */
 };
 
 /* Image file formats. */
@@ -163,9 +167,9 @@ ORUCHIP_API uint32_t ORUCHIP_CALL oruchip_unit(const oruchip_chip* chip);
 ORUCHIP_API uint32_t ORUCHIP_CALL oruchip_done(const oruchip_chip* chip);
 
 /* Reads length bytes from offset into buffer. */
-ORUCHIP_API int32_t ORUCHIP_CALL oruchip_read(oruchip_chip* chip, uint32_t offset,
-                                              uint8_t* buffer, uint32_t length,
-                                              oruchip_progress progress, void* context);
+ORUCHIP_API int32_t ORUCHIP_CALL oruchip_read(oruchip_chip* chip, uint32_t offset, uint8_t* buffer,
+                                              uint32_t length, oruchip_progress progress,
+                                              void* context);
 
 /*
  * Writes data (length bytes, to be placed at offset) onto the chip. used,
@@ -203,8 +207,10 @@ ORUCHIP_API int32_t ORUCHIP_CALL oruchip_blank(oruchip_chip* chip, uint32_t* fir
  * The protect register of a 93s part: every call first makes sure that a
  * register answers, and refuses (ORUCHIP_DEVICE, naming the part assumed)
  * before it changes anything when none does. get stores the first
- * protected byte address (the part's size when nothing is protected) and
- * whether the register is locked (1) or not (0).
+ * protected byte address (the part's size when nothing is protected; a
+ * register set to the last word reads as cleared) and, when locked is not
+ * NULL, 1 when this chip locked the register, else -1: the part gives no
+ * way to read its lock back, so whether it is locked cannot be told.
  */
 ORUCHIP_API int32_t ORUCHIP_CALL oruchip_protect_get(oruchip_chip* chip, uint32_t* address,
                                                      int32_t* locked);
@@ -225,8 +231,8 @@ ORUCHIP_API int32_t ORUCHIP_CALL oruchip_protect_lock(oruchip_chip* chip);
  * or gives one at or past size.
  */
 ORUCHIP_API int32_t ORUCHIP_CALL oruchip_load_image(const char* path, int32_t format,
-                                                    uint8_t* buffer, uint8_t* used,
-                                                    uint32_t size, uint32_t* end);
+                                                    uint8_t* buffer, uint8_t* used, uint32_t size,
+                                                    uint32_t* end);
 
 /* Writes length bytes of data, those of addresses offset and up, to the
    file path in format (AUTO: by its extension), replacing it. used, when
