@@ -37,7 +37,8 @@ class WebSerial final : public SerialDevice {
   WebSerial(const WebSerial&) = delete;
   WebSerial& operator=(const WebSerial&) = delete;
 
-  // Drops what the reader has received and not been read.
+  // Drops what was received and not read: the bytes taken from the port's
+  // stream and those still in it.
   void Purge() override { oru_webserial_purge(); }
 
   // One setSignals naming DTR only.

@@ -81,8 +81,25 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Drops the bytes taken and not read, and what the port's stream holds:
+  // the reader is cancelled (which discards its queue) and a new one taken.
   oru_webserial_purge__deps: ['$OruSerial'],
-  oru_webserial_purge: function() { OruSerial.received = []; },
+  oru_webserial_purge: function() {
+    return Asyncify.handleAsync(async function() {
+      OruSerial.received = [];
+      const port = OruSerial.port;
+      const reader = OruSerial.reader;
+      if (!port || !reader || OruSerial.failed) return;
+      OruSerial.reader = OruSerial.pending = null;
+      try {
+        await reader.cancel();
+        reader.releaseLock();
+        OruSerial.reader = port.readable.getReader();
+      } catch (e) {
+        OruSerial.fail();
+      }
+    });
+  },
 
   oru_webserial_set_signal__deps: ['$OruSerial'],
   oru_webserial_set_signal: function(line, on) {

@@ -10,6 +10,7 @@
 //   signalCalls   the argument of each setSignals
 //   disconnectAfterSamples   after this many more getSignals the port is
 //                 unplugged: its disconnect event, then every call rejects
+//   noiseOnOpen   bytes the port receives as it opens, before any command
 (() => {
   const CMD_PROBE = 0x78;
   const CMD_ASSERT = 0x55;
@@ -147,14 +148,31 @@
       if (this.unplugged) throw new DOMException('The device has been lost.', 'NetworkError');
       this.state.opens.push(options);
       this.isOpen = true;
-      this.readable = new ReadableStream({start: (controller) => { this.received = controller; }});
+      this.stream = null;
       this.writable = new WritableStream({write: (chunk) => this.command(chunk)});
       // Opening asserts DTR and RTS, as a serial driver does.
       this.dtr = this.rts = true;
       this.drive();
+      if (this.state.noiseOnOpen.length) this.receive(this.state.noiseOnOpen);
+    }
+    // As a SerialPort's: a stream that a cancel discards, with what it
+    // holds; the next look takes a new one.
+    get readable() {
+      if (!this.isOpen) return null;
+      if (!this.stream) {
+        this.stream = new ReadableStream({
+          start: (controller) => { this.controller = controller; },
+          cancel: () => { this.stream = null; this.controller = null; },
+        });
+      }
+      return this.stream;
+    }
+    receive(bytes) {
+      if (this.readable) this.controller.enqueue(new Uint8Array(bytes));
     }
     async close() {
       this.isOpen = false;
+      this.stream = this.controller = null;
       this.dtr = this.rts = false;
       this.drive();
     }
@@ -164,7 +182,7 @@
       for (const byte of chunk) {
         if (byte === CMD_PROBE) {
           this.selected = false;
-          this.received.enqueue(new Uint8Array([CMD_PROBE]));
+          this.receive([CMD_PROBE]);
         } else if (byte === CMD_ASSERT) {
           this.selected = true;
         } else if (byte === CMD_RELEASE) {
@@ -195,12 +213,12 @@
     unplug() {
       this.unplugged = true;
       this.state.disconnectAfterSamples = null;
-      if (this.received) this.received.error(new DOMException('The device has been lost.', 'NetworkError'));
+      if (this.controller) this.controller.error(new DOMException('The device has been lost.', 'NetworkError'));
       this.dispatchEvent(new Event('disconnect'));
     }
   }
 
-  const state = {opens: [], signalCalls: [], disconnectAfterSamples: null};
+  const state = {opens: [], signalCalls: [], disconnectAfterSamples: null, noiseOnOpen: []};
   state.port = new FakePort(state);
   window.fakeSerial = state;
   const serial = {

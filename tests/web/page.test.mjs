@@ -212,6 +212,17 @@ describe('over Web Serial', () => {
     assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
   });
 
+  test('bytes received before the probe are purged, not taken for its echo', async () => {
+    const page = await openPage({fake: true});
+    await page.evaluate(() => { window.fakeSerial.noiseOnOpen = [0x00, 0xf8]; });
+    await page.click('#connect');
+    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+    await page.selectOption('#part', '24c02');
+    const read = await runJob(page, 'read');
+    assert.equal(read.failed, false, read.text);
+    assert.equal((await hexViewBytes(page)).length, 256);
+  });
+
   test('a port unplugged during a read ends it with an error, not success', async (t) => {
     const page = await openPage({fake: true});
     await page.click('#connect');
