@@ -39,8 +39,8 @@ EMSCRIPTEN_KEEPALIVE int oruweb_use_port(const char* name) {
 // The progress callback to hand to oruchip's long calls.
 EMSCRIPTEN_KEEPALIVE oruchip_progress oruweb_progress() { return ReportProgress; }
 
-// Every part of the table as "name:size in bytes", separated by commas, I2C
-// parts first.
+// Every part of the table as "name:size in bytes", with ":protect" after a
+// part that has a protect register, separated by commas, I2C parts first.
 EMSCRIPTEN_KEEPALIVE const char* oruweb_parts() {
   static const std::string names = [] {
     std::string list;
@@ -48,6 +48,7 @@ EMSCRIPTEN_KEEPALIVE const char* oruweb_parts() {
       if (!list.empty()) list += ',';
       list += part.name;
       list += ':' + std::to_string(part.size);
+      if (part.protect) list += ":protect";
     }
     return list;
   }();

@@ -113,6 +113,25 @@ describe('on the simulated programmer', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  // A part named from the list, on either bus: the hex view holds its sample
+  // content, from the first byte to the last. The 93s part runs the chip
+  // select handshakes, which pump the page's events.
+  for (const [part, size] of [['24c64', 8192], ['93c66', 512], ['93s46', 128]]) {
+    test(`reads a ${part} named from the list`, async () => {
+      const page = await openPage();
+      await page.selectOption('#sim-part', part);
+      await page.click('#try-sim');
+      await page.selectOption('#part', part);
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      const bytes = await hexViewBytes(page);
+      assert.equal(bytes.length, size);
+      const sample = [...Buffer.from(`Sample content of a simulated ${part}. `)];
+      assert.deepEqual(bytes.slice(0, sample.length), sample);
+      assert.equal(bytes[size - 1], ((size - 1) * 7) & 0xff);
+    });
+  }
+
   test('writes a file from the file input, verifies it and tells another file apart', async () => {
     const page = await openPage();
     await page.selectOption('#sim-part', '24c02');

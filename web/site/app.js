@@ -136,8 +136,8 @@
 
   // ---- connecting ----------------------------------------------------------
   const parts = oru.UTF8ToString(oru._oruweb_parts()).split(',').map((row) => {
-    const [name, size] = row.split(':');
-    return {name, size: Number(size)};
+    const [name, size, protect] = row.split(':');
+    return {name, size: Number(size), protect: protect === 'protect'};
   });
   for (const part of parts) {
     $('sim-part').add(new Option(part.name, part.name));
@@ -172,9 +172,12 @@
     const part = parts.find((p) => p.name === $('sim-part').value);
     const image = `/sim/${part.name}.bin`;
     if (!sampled.has(part.name)) {
-      const bytes = new Uint8Array(part.size);
+      // The simulated 93s parts keep their protect register after the memory:
+      // its two bytes, low first, and flags (0x03: cleared, not locked).
+      const bytes = new Uint8Array(part.size + (part.protect ? 3 : 0));
       const text = new TextEncoder().encode(`Sample content of a simulated ${part.name}. `);
-      for (let i = 0; i < bytes.length; ++i) bytes[i] = i < text.length ? text[i] : (i * 7) & 0xff;
+      for (let i = 0; i < part.size; ++i) bytes[i] = i < text.length ? text[i] : (i * 7) & 0xff;
+      if (part.protect) bytes.set([0xff, 0xff, 0x03], part.size);
       oru.FS.mkdirTree('/sim');
       oru.FS.writeFile(image, bytes);
       sampled.add(part.name);
