@@ -9,6 +9,7 @@
 
 #include "oruchip.h"
 #include "parts/part_table.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ EM_JS(int, AskPage, (std::uint32_t done, std::uint32_t total), {
 // Hands the thread to the browser (so a click on Cancel is seen and the
 // progress bar drawn), then asks the page whether to go on.
 int32_t ORUCHIP_CALL ReportProgress(void*, uint32_t done, uint32_t total) {
-  emscripten_sleep(0);
+  oru::CurrentPlatform().PumpMessages();
   return AskPage(done, total);
 }
 
