@@ -20,6 +20,8 @@ packages=(
   pandoc man-db  # the manual pages, and rendering them in a test
   python3 python3-pytest python3-pip python3-setuptools  # the Python package and its tests
   dpkg-dev debhelper dh-python fakeroot lintian  # the Debian packages and their check
+  emscripten  # the web page's WebAssembly module
+  chromium  # the web page's tests, driven headless (npm's playwright-core, tests/web)
 )
 
 missing=()
@@ -34,3 +36,7 @@ if ((${#missing[@]})); then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Node.js with npm comes with the machine (Debian's npm would conflict with
+# it): the web page's tests take playwright-core from the npm registry.
+command -v npm >/dev/null || { echo "npm (with Node.js 18 or later) is needed for tests/web" >&2; exit 1; }

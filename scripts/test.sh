@@ -3,7 +3,8 @@
 # plain build with GCC (the Python package's tests included), then builds
 # the Debian packages and checks them, then runs the suite again built with
 # Clang under AddressSanitizer and UndefinedBehaviorSanitizer (so the tree
-# builds warning-free with both compilers), then the Windows build under Wine.
+# builds warning-free with both compilers), then the Windows build under Wine,
+# then the web page built with Emscripten in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_
 
 echo "== Windows: cross-build both DLLs and orutool.exe, run the suites under Wine"
 bash scripts/windows-test.sh
+
+echo "== the web page: the WebAssembly build, on the simulated programmer and a fake Web Serial port, in headless Chromium"
+bash tests/web/web_test.sh
 
 echo "== fuzz the C interface against a faulty simulated programmer for a minute"
 bash scripts/fuzz.sh 60

@@ -1,5 +1,6 @@
 // The operating system's serial driver, one implementation per system,
-// chosen by the build (serial_posix.cpp on POSIX).
+// chosen by the build (serial_posix.cpp on POSIX, serial_webserial.cpp in a
+// web page).
 #pragma once
 
 #include <memory>

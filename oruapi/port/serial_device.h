@@ -1,9 +1,9 @@
 // The operating-system seam of the serial channel: one open serial port.
 //
 // CommPort is the only user. An implementation exists per operating system
-// (serial_posix.cpp, serial_win32.cpp) plus the backends of port_backend.h
-// (the simulated programmer), chosen at open time by the port map
-// (port_map.h). Every member is mandatory; none throws.
+// (serial_posix.cpp, serial_win32.cpp; serial_webserial.cpp in a web page)
+// plus the backends of port_backend.h (the simulated programmer), chosen at
+// open time by the port map (port_map.h). Every member is mandatory; none throws.
 // The object exists only while the port is open: destroying it closes the
 // port and releases the exclusive hold without purging (CommPort purges
 // once, just before).

@@ -1,0 +1,268 @@
+// The web page in headless Chromium: on the simulated programmer compiled
+// into the module, and over Web Serial against a fake port (fake_serial.js).
+//
+//   node --test tests/web/page.test.mjs   (SITE=<build>/site, CHROMIUM=<path>)
+import assert from 'node:assert/strict';
+import {readFile} from 'node:fs/promises';
+import http from 'node:http';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.SITE ?? path.join(here, '../../build-web/site');
+const fakeSerial = await readFile(path.join(here, 'fake_serial.js'), 'utf8');
+
+const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+               '.wasm': 'application/wasm'};
+
+// The site on a free port of this machine only.
+function serveSite() {
+  const server = http.createServer(async (request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+    const file = path.join(site, path.normalize(name));
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream'});
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let server;
+let browser;
+let address;
+before(async () => {
+  server = await serveSite();
+  address = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+                                   args: ['--no-sandbox']});
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A fresh page, ready, with the fake port when asked.
+async function openPage({fake = false} = {}) {
+  const context = await browser.newContext({acceptDownloads: true});
+  if (fake) await context.addInitScript(fakeSerial);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  await page.goto(address);
+  await page.waitForSelector('body[data-ready="yes"]');
+  page.errors = errors;
+  return page;
+}
+
+// Clicks a job's button and waits until the job is over; its message.
+async function runJob(page, button) {
+  await page.click(`#${button}`);
+  await page.waitForSelector('body[data-busy="no"]');
+  return {
+    text: await page.textContent('#message'),
+    failed: await page.evaluate(() => document.getElementById('message').classList.contains('failed')),
+  };
+}
+
+// The bytes the hex view shows, from its hex columns.
+async function hexViewBytes(page) {
+  const text = await page.textContent('#hex-view');
+  return text.split('\n').filter(Boolean).flatMap((line) =>
+    line.slice(10, 57).trim().split(' ').map((h) => parseInt(h, 16)));
+}
+
+// An Intel HEX file of bytes at address 0, 16 to a record.
+function intelHex(bytes) {
+  const hex2 = (n) => n.toString(16).padStart(2, '0').toUpperCase();
+  const lines = [];
+  for (let at = 0; at < bytes.length; at += 16) {
+    const row = bytes.slice(at, at + 16);
+    const record = [row.length, at >> 8, at & 0xff, 0, ...row];
+    const sum = (0x100 - (record.reduce((a, b) => a + b, 0) & 0xff)) & 0xff;
+    lines.push(':' + [...record, sum].map(hex2).join(''));
+  }
+  lines.push(':00000001FF');
+  return lines.join('\n') + '\n';
+}
+
+describe('on the simulated programmer', () => {
+  test('identifies a 24c02 and reads it into the hex view', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    const identified = await runJob(page, 'identify');
+    assert.equal(identified.failed, false, identified.text);
+    assert.match(identified.text, /^Part: 24c02$/m);
+
+    const read = await runJob(page, 'read');
+    assert.equal(read.failed, false, read.text);
+    const bytes = await hexViewBytes(page);
+    assert.equal(bytes.length, 256);
+    // The sample content the page gives a simulated part.
+    const sample = Buffer.from('Sample content of a simulated 24c02. ');
+    assert.deepEqual(bytes.slice(0, sample.length), [...sample]);
+    assert.equal(bytes[255], (255 * 7) & 0xff);
+    assert.match(await page.textContent('#hex-view'), /^00000000  53 61 6d .*Sample content/);
+    assert.deepEqual(page.errors, []);
+  });
+
+  // A part named from the list, on either bus: the hex view holds its sample
+  // content, from the first byte to the last. The 93s part runs the chip
+  // select handshakes, which pump the page's events.
+  for (const [part, size] of [['24c64', 8192], ['93c66', 512], ['93s46', 128]]) {
+    test(`reads a ${part} named from the list`, async () => {
+      const page = await openPage();
+      await page.selectOption('#sim-part', part);
+      await page.click('#try-sim');
+      await page.selectOption('#part', part);
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      const bytes = await hexViewBytes(page);
+      assert.equal(bytes.length, size);
+      const sample = [...Buffer.from(`Sample content of a simulated ${part}. `)];
+      assert.deepEqual(bytes.slice(0, sample.length), sample);
+      assert.equal(bytes[size - 1], ((size - 1) * 7) & 0xff);
+    });
+  }
+
+  test('writes a file from the file input, verifies it and tells another file apart', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    const image = Array.from({length: 256}, (_, i) => (i * 13 + 5) & 0xff);
+    await page.setInputFiles('#file', {name: 'image.hex', mimeType: 'text/plain',
+                                       buffer: Buffer.from(intelHex(image))});
+    const written = await runJob(page, 'write');
+    assert.equal(written.failed, false, written.text);
+    assert.match(written.text, /matches/);
+
+    const verified = await runJob(page, 'verify');
+    assert.equal(verified.failed, false, verified.text);
+    await runJob(page, 'read');
+    assert.deepEqual(await hexViewBytes(page), image);
+
+    // A raw file, told by its content, one byte off.
+    const other = image.slice();
+    other[200] ^= 0xff;
+    await page.setInputFiles('#file', {name: 'other', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(other)});
+    const differs = await runJob(page, 'verify');
+    assert.equal(differs.failed, true, differs.text);
+    assert.match(differs.text, /0x00c8: expected 0xd2, found 0x2d/);
+  });
+
+  test('erases, checks for blank and saves the image read in each format', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    const notBlank = await runJob(page, 'blank');
+    assert.equal(notBlank.failed, true, notBlank.text);
+    assert.match(notBlank.text, /not blank/);
+    const erased = await runJob(page, 'erase');
+    assert.equal(erased.failed, false, erased.text);
+    assert.equal((await runJob(page, 'blank')).failed, false);
+
+    await runJob(page, 'read');
+    const expected = {1: /^\xff{256}$/, 2: /^:10000000F{32}/m, 3: /^S1130000F{32}/m};
+    for (const [format, content] of Object.entries(expected)) {
+      await page.selectOption('#save-format', format);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+      const saved = await readFile(await download.path(), format === '1' ? 'latin1' : 'utf8');
+      assert.match(saved, content, `format ${format}: ${download.suggestedFilename()}`);
+    }
+  });
+
+  test('Cancel stops a read part-way with the engine\'s words', async (t) => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c512');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c512');
+    await page.click('#read');
+    await page.waitForFunction(() => document.getElementById('progress').value > 0);
+    await page.click('#cancel');
+    await page.waitForSelector('body[data-busy="no"]');
+    assert.equal(await page.evaluate(() => document.getElementById('message').classList.contains('failed')), true);
+    const stopped = await page.textContent('#message');
+    t.diagnostic(stopped);
+    assert.doesNotMatch(stopped, /^Read /);
+  });
+});
+
+describe('over Web Serial', () => {
+  test('reads a 24c02 through the port\'s lines, one line per setSignals', async () => {
+    const page = await openPage({fake: true});
+    await page.evaluate(() => {
+      const memory = window.fakeSerial.port.part.memory;
+      for (let i = 0; i < 256; ++i) memory[i] = (i * 3 + 1) & 0xff;
+    });
+    await page.click('#connect');
+    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+    await page.selectOption('#part', '24c02');
+    const read = await runJob(page, 'read');
+    assert.equal(read.failed, false, read.text);
+    assert.deepEqual(await hexViewBytes(page), Array.from({length: 256}, (_, i) => (i * 3 + 1) & 0xff));
+
+    const seen = await page.evaluate(() => ({
+      opens: window.fakeSerial.opens,
+      calls: window.fakeSerial.signalCalls.map((s) => Object.keys(s)),
+      open: window.fakeSerial.port.isOpen,
+    }));
+    assert.deepEqual(seen.opens[0], {baudRate: 19200, dataBits: 8, parity: 'none', stopBits: 1,
+                                     flowControl: 'none'});
+    assert.ok(seen.calls.length > 256 * 9, `${seen.calls.length} setSignals`);
+    for (const keys of seen.calls) assert.equal(keys.length, 1, JSON.stringify(keys));
+    assert.equal(seen.open, false, 'the port is closed after the job');
+
+    // And back: a write through the port lands in the model's memory.
+    const image = Array.from({length: 256}, (_, i) => 255 - i);
+    await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(image)});
+    const written = await runJob(page, 'write');
+    assert.equal(written.failed, false, written.text);
+    assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
+  });
+
+  test('bytes received before the probe are purged, not taken for its echo', async () => {
+    const page = await openPage({fake: true});
+    await page.evaluate(() => { window.fakeSerial.noiseOnOpen = [0x00, 0xf8]; });
+    await page.click('#connect');
+    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+    await page.selectOption('#part', '24c02');
+    const read = await runJob(page, 'read');
+    assert.equal(read.failed, false, read.text);
+    assert.equal((await hexViewBytes(page)).length, 256);
+  });
+
+  test('a port unplugged during a read ends it with an error, not success', async (t) => {
+    const page = await openPage({fake: true});
+    await page.click('#connect');
+    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+    await page.selectOption('#part', '24c02');
+    await page.evaluate(() => { window.fakeSerial.disconnectAfterSamples = 400; });
+    const read = await runJob(page, 'read');
+    t.diagnostic(read.text);
+    assert.equal(read.failed, true, read.text);
+    assert.doesNotMatch(read.text, /^Read /);
+    assert.equal(await page.textContent('#hex-view'), '');
+  });
+
+  test('a browser without Web Serial says so and still offers the simulated programmer', async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => { delete Navigator.prototype.serial; });
+    const page = await context.newPage();
+    await page.goto(address);
+    await page.waitForSelector('body[data-ready="yes"]');
+    assert.equal(await page.isVisible('#no-web-serial'), true);
+    assert.equal(await page.isDisabled('#connect'), true);
+    assert.equal(await page.isEnabled('#try-sim'), true);
+  });
+});

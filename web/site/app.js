@@ -1,0 +1,309 @@
+// The page: a thin front end of oruchip's C interface, run in the module.
+//
+// Every engine call may suspend the module while it waits on the serial port
+// or the clock, and only one such call may be under way at a time, so every
+// job goes through one queue. A job opens the part, does its work and powers
+// the part off again, as the command-line front end does.
+'use strict';
+
+(async function main() {
+  const $ = (id) => document.getElementById(id);
+  const Result = {OK: 0, DEVICE: 1, USAGE: 2, STOPPED: 3, MISMATCH: 4, NOT_BLANK: 5};
+  const MAY_WRITE = 4;
+  const VERIFY = 1;
+  const FORMAT_AUTO = 0;
+  const Identity = {PART: 0, FOUND: 1, PARTS: 2, OPEN: 3};
+  const EXTENSIONS = {1: 'bin', 2: 'hex', 3: 'srec'};
+
+  let stopRequested = false;
+  const progressBar = $('progress');
+  const oru = await createOruModule({
+    // Called by the engine's progress reports; true asks it to stop.
+    onProgress(done, total) {
+      progressBar.max = Math.max(total, 1);
+      progressBar.value = done;
+      return stopRequested;
+    },
+  });
+
+  const async = {async: true};
+  const engine = {
+    open: oru.cwrap('oruchip_open', 'number', ['number', 'string', 'number', 'number', 'number'], async),
+    close: oru.cwrap('oruchip_close', 'number', ['number'], async),
+    read: oru.cwrap('oruchip_read', 'number', Array(6).fill('number'), async),
+    write: oru.cwrap('oruchip_write', 'number', Array(8).fill('number'), async),
+    verify: oru.cwrap('oruchip_verify', 'number', Array(7).fill('number'), async),
+    erase: oru.cwrap('oruchip_erase', 'number', Array(3).fill('number'), async),
+    blank: oru.cwrap('oruchip_blank', 'number', Array(4).fill('number'), async),
+    size: oru.cwrap('oruchip_size', 'number', ['number']),
+    identity: oru.cwrap('oruchip_identity', 'number', Array(4).fill('number')),
+    lastMessage: oru.cwrap('oruchip_last_message', 'number', ['number', 'number']),
+    loadImage: oru.cwrap('oruchip_load_image', 'number',
+                         ['string', 'number', 'number', 'number', 'number', 'number']),
+    saveImage: oru.cwrap('oruchip_save_image', 'number',
+                         ['string', 'number', 'number', 'number', 'number', 'number']),
+    usePort: oru.cwrap('oruweb_use_port', 'number', ['string']),
+  };
+  const progress = oru._oruweb_progress();
+
+  // ---- the queue: one engine job at a time -------------------------------
+  let tail = Promise.resolve();
+  function enqueue(job) {
+    const run = tail.then(job);
+    tail = run.catch(() => {});
+    return run;
+  }
+
+  // ---- engine helpers ----------------------------------------------------
+  // Copies a string the engine writes as oruchip_last_message does.
+  function engineText(copy) {
+    const length = copy(0, 0);
+    if (length <= 0) return '';
+    const buffer = oru._malloc(length + 1);
+    try {
+      copy(buffer, length + 1);
+      return oru.UTF8ToString(buffer);
+    } finally {
+      oru._free(buffer);
+    }
+  }
+  const lastMessage = () => engineText((b, n) => engine.lastMessage(b, n));
+
+  // A failed engine call, with the engine's words.
+  class EngineError extends Error {
+    constructor(result) {
+      super(lastMessage() || `the engine answered ${result}`);
+      this.result = result;
+    }
+  }
+  function check(result) {
+    if (result !== Result.OK) throw new EngineError(result);
+  }
+
+  // Bytes in the module's memory for the length of one job.
+  function withBuffers(sizes, work) {
+    const pointers = sizes.map((n) => oru._malloc(Math.max(n, 1)));
+    const done = () => pointers.forEach((p) => oru._free(p));
+    return work(...pointers).finally(done);
+  }
+
+  // Opens the part (as named, or identified), runs work(chip), powers it off.
+  async function withChip(flags, work) {
+    const part = $('part').value;
+    return withBuffers([4], async (chipOut) => {
+      check(await engine.open(1, part, flags, 0, chipOut));
+      const chip = oru.getValue(chipOut, 'i32');
+      try {
+        return await work(chip, engineText((b, n) => engine.identity(chip, Identity.PART, b, n)));
+      } finally {
+        await engine.close(chip);
+      }
+    });
+  }
+
+  // ---- the controls ------------------------------------------------------
+  const jobButtons = ['identify', 'read', 'erase', 'blank', 'write', 'verify'].map($);
+  let connected = false;
+  function showMessage(text, failed) {
+    const line = $('message');
+    line.textContent = text;
+    line.classList.toggle('failed', Boolean(failed));
+  }
+  function setBusy(busy) {
+    for (const button of jobButtons) button.disabled = busy || !connected;
+    $('connect').disabled = busy || !('serial' in navigator);
+    $('try-sim').disabled = busy;
+    $('cancel').disabled = !busy;
+    document.body.dataset.busy = busy ? 'yes' : 'no';
+  }
+
+  // Runs one job from a button: busy while it runs, its words shown after.
+  function job(what, work) {
+    return enqueue(async () => {
+      stopRequested = false;
+      progressBar.value = 0;
+      setBusy(true);
+      showMessage(`${what}…`, false);
+      try {
+        showMessage(await work(), false);
+      } catch (error) {
+        showMessage(error instanceof EngineError ? error.message : `${what} failed: ${error}`, true);
+      } finally {
+        setBusy(false);
+      }
+    });
+  }
+
+  // ---- connecting ----------------------------------------------------------
+  const parts = oru.UTF8ToString(oru._oruweb_parts()).split(',').map((row) => {
+    const [name, size, protect] = row.split(':');
+    return {name, size: Number(size), protect: protect === 'protect'};
+  });
+  for (const part of parts) {
+    $('sim-part').add(new Option(part.name, part.name));
+    $('part').add(new Option(part.name, part.name));
+  }
+  $('sim-part').value = '24c02';
+
+  if (!('serial' in navigator)) $('no-web-serial').hidden = false;
+
+  $('connect').addEventListener('click', () => enqueue(async () => {
+    let port;
+    try {
+      port = await navigator.serial.requestPort();
+    } catch (error) {
+      return;  // no port chosen: nothing changes
+    }
+    oru.serialPort = port;
+    engine.usePort('webserial:');
+    const info = port.getInfo ? port.getInfo() : {};
+    const usb = info.usbVendorId !== undefined
+      ? ` (USB ${info.usbVendorId.toString(16).padStart(4, '0')}:` +
+        `${(info.usbProductId || 0).toString(16).padStart(4, '0')})` : '';
+    $('connection').textContent = `Connected to a serial port${usb}.`;
+    connected = true;
+    setBusy(false);
+  }));
+
+  // A simulated part starts with sample content, so that it can be told
+  // from the other parts by reading; what is written to it stays for the page.
+  const sampled = new Set();
+  $('try-sim').addEventListener('click', () => enqueue(async () => {
+    const part = parts.find((p) => p.name === $('sim-part').value);
+    const image = `/sim/${part.name}.bin`;
+    if (!sampled.has(part.name)) {
+      // The simulated 93s parts keep their protect register after the memory:
+      // its two bytes, low first, and flags (0x03: cleared, not locked).
+      const bytes = new Uint8Array(part.size + (part.protect ? 3 : 0));
+      const text = new TextEncoder().encode(`Sample content of a simulated ${part.name}. `);
+      for (let i = 0; i < part.size; ++i) bytes[i] = i < text.length ? text[i] : (i * 7) & 0xff;
+      if (part.protect) bytes.set([0xff, 0xff, 0x03], part.size);
+      oru.FS.mkdirTree('/sim');
+      oru.FS.writeFile(image, bytes);
+      sampled.add(part.name);
+    }
+    engine.usePort(`sim:${part.name},image=${image}`);
+    $('connection').textContent = `Simulated programmer with a ${part.name} in the socket.`;
+    connected = true;
+    setBusy(false);
+  }));
+
+  // ---- the jobs -----------------------------------------------------------
+  $('identify').addEventListener('click', () => job('Identifying', () => withChip(0, (chip) => {
+    const item = (which) => engineText((b, n) => engine.identity(chip, which, b, n));
+    const lines = [`Part: ${item(Identity.PART)}`, `Found: ${item(Identity.FOUND)}`];
+    if (item(Identity.PARTS)) lines.push(`Parts that fit: ${item(Identity.PARTS)}`);
+    if (item(Identity.OPEN)) lines.push(`Cannot tell: ${item(Identity.OPEN)}`);
+    return Promise.resolve(lines.join('\n'));
+  })));
+
+  let image = null;  // the last image read: {part, bytes}
+  $('read').addEventListener('click', () => job('Reading', () => withChip(0, (chip, part) => {
+    const size = engine.size(chip);
+    return withBuffers([size], async (buffer) => {
+      check(await engine.read(chip, 0, buffer, size, progress, 0));
+      image = {part, bytes: oru.HEAPU8.slice(buffer, buffer + size)};
+      showImage();
+      return `Read ${size} bytes of the ${part}.`;
+    });
+  })));
+
+  // The chosen file, loaded for the open chip into data and used.
+  async function loadFile(chip, data, used, size) {
+    const file = $('file').files[0];
+    if (!file) throw new Error('no file chosen');
+    oru.FS.mkdirTree('/upload');
+    // No extension: the engine tells raw, Intel HEX and S-record by content.
+    const path = '/upload/image';
+    oru.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+    try {
+      check(engine.loadImage(path, FORMAT_AUTO, data, used, size, 0));
+    } finally {
+      oru.FS.unlink(path);
+    }
+    return file.name;
+  }
+
+  function fileJob(what, flags, work) {
+    return () => {
+      if (!$('file').files[0]) {
+        showMessage('Choose an image file first.', true);
+        return;
+      }
+      job(what, () => withChip(flags, (chip, part) => {
+        const size = engine.size(chip);
+        return withBuffers([size, size], async (data, used) => {
+          const name = await loadFile(chip, data, used, size);
+          return work(chip, part, data, used, size, name);
+        });
+      }));
+    };
+  }
+  $('write').addEventListener('click', fileJob('Writing', MAY_WRITE,
+    async (chip, part, data, used, size, name) => {
+      check(await engine.write(chip, 0, data, used, size, VERIFY, progress, 0));
+      return `Wrote ${name} onto the ${part} and read it back: it matches.`;
+    }));
+  $('verify').addEventListener('click', fileJob('Verifying', 0,
+    async (chip, part, data, used, size, name) => {
+      check(await engine.verify(chip, 0, data, used, size, progress, 0));
+      return `The ${part} holds ${name}.`;
+    }));
+
+  $('erase').addEventListener('click', () => job('Erasing', () => withChip(MAY_WRITE,
+    async (chip, part) => {
+      check(await engine.erase(chip, progress, 0));
+      return `Erased the ${part}: every byte is 0xFF.`;
+    })));
+  $('blank').addEventListener('click', () => job('Checking for blank', () => withChip(0,
+    async (chip, part) => {
+      check(await engine.blank(chip, 0, progress, 0));
+      return `The ${part} is blank.`;
+    })));
+
+  $('cancel').addEventListener('click', () => { stopRequested = true; });
+
+  // ---- the image read ------------------------------------------------------
+  const hex2 = (n) => n.toString(16).padStart(2, '0');
+  function showImage() {
+    const {bytes, part} = image;
+    const lines = [];
+    for (let offset = 0; offset < bytes.length; offset += 16) {
+      const row = bytes.subarray(offset, offset + 16);
+      const hex = Array.from(row, hex2).join(' ').padEnd(47);
+      const text = Array.from(row, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '.'))
+        .join('');
+      lines.push(`${offset.toString(16).padStart(8, '0')}  ${hex}  ${text}`);
+    }
+    $('hex-view').textContent = lines.join('\n');
+    $('image-size').textContent = `${bytes.length} bytes of the ${part}.`;
+    $('save').disabled = false;
+  }
+
+  $('save').addEventListener('click', () => enqueue(async () => {
+    if (!image) return;
+    const format = Number($('save-format').value);
+    const name = `${image.part}.${EXTENSIONS[format]}`;
+    const path = `/download/${name}`;
+    oru.FS.mkdirTree('/download');
+    const saved = await withBuffers([image.bytes.length], async (data) => {
+      oru.HEAPU8.set(image.bytes, data);
+      return engine.saveImage(path, format, 0, data, 0, image.bytes.length);
+    });
+    if (saved !== Result.OK) {
+      showMessage(lastMessage(), true);
+      return;
+    }
+    const blob = new Blob([oru.FS.readFile(path)], {type: 'application/octet-stream'});
+    oru.FS.unlink(path);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    showMessage(`Saved ${name}.`, false);
+  }));
+
+  setBusy(false);
+  document.body.dataset.ready = 'yes';
+})();
