@@ -34,7 +34,7 @@ bash tests/bustest/win32/panel_exe_test.sh cmake/windows/wine-run.sh build-win64
 
 echo "== Windows x86: static checks of the DLL"
 bash tests/windows/check_dll.sh i686-w64-mingw32-objdump build-win32/oruapi/oruapi.dll \
-  oruapi/include/oruapi.h --stdcall
+  oruapi/include/oruapi.h 23 --stdcall
 
 echo "== Windows: static checks of the panel"
 bash tests/bustest/win32/check_panel_exe.sh x86_64-w64-mingw32-objdump build-win64/bustest/win32/bustest.exe
