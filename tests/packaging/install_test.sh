@@ -57,6 +57,6 @@ export ORUAPI_COM1="sim:24c02,image=$scratch/chip.bin"
 cmp "$scratch/image.bin" "$scratch/back.bin"
 echo "installed orutool round-trips a simulated 24c02"
 
-for page in man1/orutool.1 man3/oruapi.3; do
+for page in man1/orutool.1 man3/oruapi.3 man3/oruchip.3; do
   [ -s "$prefix/share/man/$page" ] || { echo "manual page $page not installed"; exit 1; }
 done
