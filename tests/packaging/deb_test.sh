@@ -57,6 +57,9 @@ EOF
 dpkg-deb -c "$debs"/liboruchip0_*.deb | grep -E '\.(h|pc|cmake)$|\.so$' && { echo "liboruchip0 holds development files"; exit 1; }
 dpkg-deb -f "$debs"/liboruchip-dev_*.deb Depends | grep -qE 'liboruchip0 \(= ' \
   || { echo "liboruchip-dev does not depend on its exact liboruchip0"; exit 1; }
+# liboruchip loads liboruapi: the package's shared-library dependencies say so.
+dpkg-deb -f "$debs"/liboruchip0_*.deb Depends | grep -qE '(^|, )liboruapi0( |,|$)' \
+  || { echo "liboruchip0 does not depend on liboruapi0: $(dpkg-deb -f "$debs"/liboruchip0_*.deb Depends)"; exit 1; }
 echo "liboruchip0 and liboruchip-dev hold what they should"
 
 echo "== unpacked into a scratch root"
