@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (liboruapi0, liboruapi-dev, orutool,
-# oruapi-bustest, python3-oruapi) from a copy of the tree, so the tree stays
-# as it is:
+# Builds the Debian packages (liboruapi0, liboruapi-dev, liboruchip0,
+# liboruchip-dev, orutool, oruapi-bustest, python3-oruapi) from a copy of the
+# tree, so the tree stays as it is:
 #
 #   bash scripts/build-debs.sh [OUTDIR]     the .deb files land in OUTDIR (build-deb)
 #

@@ -34,7 +34,9 @@ bash tests/bustest/win32/panel_exe_test.sh cmake/windows/wine-run.sh build-win64
 
 echo "== Windows x86: static checks of the DLL"
 bash tests/windows/check_dll.sh i686-w64-mingw32-objdump build-win32/oruapi/oruapi.dll \
-  oruapi/include/oruapi.h --stdcall
+  oruapi/include/oruapi.h 23 --stdcall
+bash tests/windows/check_dll.sh i686-w64-mingw32-objdump build-win32/oruchip/oruchip.dll \
+  oruchip/include/oruchip.h 18 --stdcall --import oruapi.dll
 
 echo "== Windows: static checks of the panel"
 bash tests/bustest/win32/check_panel_exe.sh x86_64-w64-mingw32-objdump build-win64/bustest/win32/bustest.exe
@@ -46,6 +48,10 @@ for arch in win64 win32; do
   for lib in liboruapi.dll.a oruapi.lib; do
     "$cc" -Wall -Werror -Ioruapi/include examples/oru_example.c "build-$arch/oruapi/$lib" \
       -o "$work/client-$arch.exe"
+  done
+  for lib in liboruchip.dll.a oruchip.lib; do
+    "$cc" -Wall -Werror -Ioruchip/include tests/packaging/consumer/chip_client.c "build-$arch/oruchip/$lib" \
+      -o "$work/chip-client-$arch.exe"
   done
 done
 

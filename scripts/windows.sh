@@ -2,7 +2,9 @@
 # Builds oruapi for Windows with MinGW-w64 (x86-64 in build-win64, with its
 # tests; x86 in build-win32) and packs one zip per architecture:
 # oruapi.dll, its import libraries (liboruapi.dll.a for MinGW, oruapi.lib for
-# MSVC), oruapi.h, orutool.exe, the test panel bustest.exe and a short README.
+# MSVC), oruapi.h, the whole-chip library oruchip.dll with the same three
+# beside it (liboruchip.dll.a, oruchip.lib, oruchip.h), orutool.exe, the test
+# panel bustest.exe and a short README.
 # Usage: scripts/windows.sh [--no-tests]   (zips land in build-win64, build-win32)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +30,11 @@ for arch in win64 win32; do
   rm -rf "$stage" "build-$arch/$name.zip"
   mkdir -p "$stage"
   cp "build-$arch/oruapi/oruapi.dll" "build-$arch/oruapi/liboruapi.dll.a" "build-$arch/oruapi/oruapi.lib" \
-    oruapi/include/oruapi.h "build-$arch/tools/orutool/orutool.exe" \
+    oruapi/include/oruapi.h "build-$arch/oruchip/oruchip.dll" "build-$arch/oruchip/liboruchip.dll.a" \
+    "build-$arch/oruchip/oruchip.lib" oruchip/include/oruchip.h "build-$arch/tools/orutool/orutool.exe" \
     "build-$arch/bustest/win32/bustest.exe" "$stage/"
-  "$triplet-strip" --strip-unneeded "$stage/oruapi.dll" "$stage/orutool.exe" "$stage/bustest.exe"
+  "$triplet-strip" --strip-unneeded "$stage/oruapi.dll" "$stage/oruchip.dll" "$stage/orutool.exe" \
+    "$stage/bustest.exe"
   sed "s/@ARCH@/$arch/; s/@VERSION@/$version/" cmake/windows/README-zip.txt >"$stage/README.txt"
   cp LICENSE "$stage/"
   (cd "build-$arch" && zip -q -r "$name.zip" "$name")

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# The shared library defines no name outside the export table, and has a SONAME.
+# A shared library exports exactly what its Debian symbols file lists (each
+# name at its version node, the node itself included) and what its header
+# declares, nothing more and nothing less, and has the SONAME the symbols
+# file names.
+#   check_exports.sh LIB SYMBOLS HEADER
 set -euo pipefail
-lib="$1"
-
-table="OruCheck I2cSetup I2cPowerOn I2cPowerOff I2cRead I2cWrite I2cReadByte I2cWriteByte
-I2cReadWord I2cWriteWord MwSetup MwPowerOn MwPowerOff MwRead MwWrite MwReadByte MwWriteByte
-MwReadWord MwWriteWord MwSecRead MwSecWrite MwSecClear MwSecProtect"
-
+lib="$1"; symbols="$2"; header="$3"
 status=0
-for name in $(nm -D --defined-only "$lib" | awk 'NF == 3 && $3 !~ /^ORUAPI_/ {sub(/@.*/, "", $3); print $3}'); do
-  tr ' ' '\n' <<<"$table" | grep -qxF "$name" || { echo "exported but not in the table: $name"; status=1; }
-done
 
-nm -D --defined-only "$lib" | grep -qw OruCheck || { echo "OruCheck is not exported"; status=1; }
-objdump -p "$lib" | grep -q 'SONAME *liboruapi\.so\.[0-9]' || { echo "no SONAME"; status=1; }
+# name@node of every defined dynamic symbol; a version node is an absolute
+# symbol of its own name, listed as node@node.
+exported=$(nm -D --defined-only --with-symbol-versions "$lib" |
+  awk 'NF == 3 { sub(/@@/, "@", $3); if ($2 == "A" && $3 !~ /@/) $3 = $3 "@" $3; print $3 }' | sort -u)
+listed=$(awk 'NR > 1 && /^ / { print $1 }' "$symbols" | sort -u)
+diff <(echo "$listed") <(echo "$exported") >&2 ||
+  { echo "the exports (>) are not the symbols file's (<): $symbols"; status=1; }
+
+nodes=$(nm -D --defined-only "$lib" | awk 'NF == 3 && $2 == "A" { print $3 }' | sort -u)
+[ -n "$nodes" ] || { echo "no version node: the library was linked without its version script"; status=1; }
+names=$(nm -D --defined-only "$lib" | awk 'NF == 3 && $2 != "A" { sub(/@.*/, "", $3); print $3 }' | sort -u)
+declared=$(tr '\n' ' ' <"$header" | grep -oE '[A-Z]+_API [a-z0-9_]+ [A-Z]+_CALL [A-Za-z0-9_]+\(' |
+  sed -E 's/.* ([A-Za-z0-9_]+)\($/\1/' | sort -u)
+[ -n "$declared" ] || { echo "$header declares no export"; status=1; }
+diff <(echo "$declared") <(echo "$names") >&2 ||
+  { echo "the exports (>) are not the names $header declares (<)"; status=1; }
+
+soname=$(awk 'NR == 1 { print $1 }' "$symbols")
+objdump -p "$lib" | grep -qE "^ *SONAME +${soname//./\\.}\$" ||
+  { echo "the SONAME is not $soname: $(objdump -p "$lib" | grep SONAME || echo none)"; status=1; }
+[ $status -ne 0 ] || echo "$(basename "$lib"): exactly the $(wc -l <<<"$declared") exports of $(basename "$header"), SONAME $soname"
 exit $status

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that scripts/build-debs.sh left in DEBDIR: the
 # package build ran the test suite in its test step (its log shows it);
-# lintian finds no error or warning; unpacked (not installed) into a scratch
-# root, orutool round-trips a simulated chip, a C client builds with that
-# root's pkg-config file and its CMake package, the Python module imports and
-# reads a simulated chip, and the manual pages render.
+# lintian finds no error or warning; each library package holds its library
+# and its -dev package the files to build with it; unpacked (not installed)
+# into a scratch root, each library exports exactly what its package's
+# symbols file lists, orutool round-trips a simulated chip, a C client of
+# each library builds with that root's pkg-config file and its CMake package
+# and runs, the Python module imports and reads a simulated chip, and the
+# manual pages render.
 set -euo pipefail
 debs=$(realpath "$1"); source=$(realpath "$2")
 scratch=$(mktemp -d)
@@ -25,17 +28,56 @@ echo "== lintian"
 lintian --fail-on error,warning --info "$debs"/oruapi_*.changes
 echo "lintian: no errors or warnings"
 
+echo "== what each library's packages hold"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+# package file: a file the package must hold, under /usr.
+while read -r package file; do
+  dpkg-deb -c "$debs/${package}_"*.deb | awk '{ print $6 }' | grep -qxF "./usr/$file" \
+    || { echo "$package lacks /usr/$file"; exit 1; }
+done <<EOF
+liboruchip0 lib/$multiarch/liboruchip.so.0
+liboruchip0 lib/$multiarch/liboruchip.so.0.1.0
+liboruchip-dev include/oruchip.h
+liboruchip-dev lib/$multiarch/liboruchip.so
+liboruchip-dev lib/$multiarch/pkgconfig/oruchip.pc
+liboruchip-dev lib/$multiarch/cmake/oruchip/oruchipConfig.cmake
+liboruchip-dev lib/$multiarch/cmake/oruchip/oruchipConfigVersion.cmake
+liboruchip-dev lib/$multiarch/cmake/oruchip/oruchipTargets.cmake
+liboruchip-dev share/man/man3/oruchip.3.gz
+EOF
+while read -r package field value; do
+  [ "$(dpkg-deb -f "$debs/${package}_"*.deb "$field")" = "$value" ] || { echo "$package's $field is not $value"; exit 1; }
+done <<EOF
+liboruchip0 Section libs
+liboruchip0 Multi-Arch same
+liboruchip-dev Section libdevel
+liboruchip-dev Multi-Arch same
+EOF
+# The library package holds the library only; its headers and link are the -dev package's.
+dpkg-deb -c "$debs"/liboruchip0_*.deb | grep -E '\.(h|pc|cmake)$|\.so$' && { echo "liboruchip0 holds development files"; exit 1; }
+dpkg-deb -f "$debs"/liboruchip-dev_*.deb Depends | grep -qE 'liboruchip0 \(= ' \
+  || { echo "liboruchip-dev does not depend on its exact liboruchip0"; exit 1; }
+# liboruchip loads liboruapi: the package's shared-library dependencies say so.
+dpkg-deb -f "$debs"/liboruchip0_*.deb Depends | grep -qE '(^|, )liboruapi0( |,|$)' \
+  || { echo "liboruchip0 does not depend on liboruapi0: $(dpkg-deb -f "$debs"/liboruchip0_*.deb Depends)"; exit 1; }
+echo "liboruchip0 and liboruchip-dev hold what they should"
+
 echo "== unpacked into a scratch root"
 root="$scratch/root"
 for deb in "$debs"/*.deb; do
   case "$deb" in *-dbgsym_*) continue ;; esac
   dpkg-deb -x "$deb" "$root"
 done
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 libdir="$root/usr/lib/$multiarch"
 
 symbols=$(dpkg-deb -I "$debs"/liboruapi0_*.deb symbols | grep -c '@ORUAPI_1 [0-9]' || true)
 [ "$symbols" -eq 24 ] || { echo "the symbols file lists $symbols names, not the 23 exports and the version node"; exit 1; }
+# Each library as shipped against the symbols file its package ships.
+for lib in oruapi oruchip; do
+  dpkg-deb -I "$debs"/lib${lib}0_*.deb symbols >"$scratch/$lib.symbols"
+  bash "$source/tests/packaging/check_exports.sh" "$libdir/lib$lib.so.0" "$scratch/$lib.symbols" \
+    "$root/usr/include/$lib.h"
+done
 
 head -c 256 /dev/urandom >"$scratch/image.bin"
 export ORUAPI_COM1="sim:24c02,image=$scratch/chip.bin"
@@ -46,6 +88,9 @@ echo "orutool round-trips a simulated 24c02"
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 cc -Wall -Werror -o "$scratch/client" "$source/examples/oru_example.c" $(pkg-config --cflags --libs oruapi)
+# liboruchip loads liboruapi, which the linker looks for where the loader would.
+LD_LIBRARY_PATH="$libdir" cc -Wall -Werror -o "$scratch/chip-client" \
+  "$source/tests/packaging/consumer/chip_client.c" $(pkg-config --cflags --libs oruchip)
 cmake -S "$source/tests/packaging/consumer" -B "$scratch/consumer" -G Ninja \
   -DCMAKE_PREFIX_PATH="$root/usr" -DEXAMPLE_SOURCE="$source/examples/oru_example.c" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
@@ -53,7 +98,12 @@ export ORUAPI_COM1=sim:24c02
 for client in "$scratch/client" "$scratch/consumer/client"; do
   LD_LIBRARY_PATH="$libdir" "$client" "Hello, 24c02!" | grep -qxF 'read  13 of 13 bytes: "Hello, 24c02!"'
 done
-echo "a C client builds with the root's pkg-config file and CMake package, and runs"
+for client in "$scratch/chip-client" "$scratch/consumer/chip_client"; do
+  out=$(LD_LIBRARY_PATH="$libdir" "$client" 24c02 "Hello, 24c02!") || { echo "$client: $out"; exit 1; }
+  grep -qxF '24c02 of 256 bytes, progress called at start and end: read "Hello, 24c02!"' <<<"$out" \
+    || { echo "$client: $out"; exit 1; }
+done
+echo "a C client of each library builds with the root's pkg-config file and CMake package, and runs"
 
 head -c 256 /dev/zero | tr '\0' 'p' >"$scratch/24c02.bin"
 out=$(cd "$scratch" && PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
@@ -64,7 +114,7 @@ with oruapi.I2cBus() as bus:
 [ "$out" = "b'pppp'" ] || { echo "python3 read $out"; exit 1; }
 echo "python3 imports oruapi and reads a simulated 24c02"
 
-for page in man1/orutool.1.gz man1/bustest.1.gz man3/oruapi.3.gz; do
+for page in man1/orutool.1.gz man1/bustest.1.gz man3/oruapi.3.gz man3/oruchip.3.gz; do
   MANWIDTH=80 man -l "$root/usr/share/man/$page" 2>&1 | grep -q '^NAME' || { echo "$page does not render"; exit 1; }
 done
 echo "the manual pages render"
