@@ -1,0 +1,33 @@
+#include "oruchip/capi/guard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace orutool::capi {
+namespace {
+
+// Per thread, as the header promises.
+thread_local std::string lastMessage;
+
+}  // namespace
+
+void SetMessage(std::string text) { lastMessage = std::move(text); }
+
+const std::string& Message() { return lastMessage; }
+
+std::int32_t CopyOut(const std::string& text, char* buffer, std::int32_t size) {
+  if (buffer != nullptr && size > 0) {
+    const std::size_t count = std::min<std::size_t>(text.size(), std::size_t(size) - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+  }
+  return static_cast<std::int32_t>(text.size());
+}
+
+std::int32_t Usage(const std::string& text) {
+  SetMessage(text);
+  return ORUCHIP_USAGE;
+}
+
+}  // namespace orutool::capi
