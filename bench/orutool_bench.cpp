@@ -19,10 +19,10 @@
 
 #include "cli/run.h"
 #include "commands/context.h"
-#include "commands/part_check.h"
-#include "commands/power_on.h"
 #include "oruapi.h"
 #include "oruchip/chip.h"
+#include "oruchip/part_check.h"
+#include "oruchip/power_on.h"
 #include "sim/programmer.h"
 #include "support/virtual_clock.h"
 #include "terminal/console.h"
@@ -188,10 +188,13 @@ void BM_OrutoolPartCheck(benchmark::State& state) {
     std::ostringstream err;
     orutool::Console console{in, out, err, false, false, [&] { return bench.NowUs(); }};
     const orutool::Context context{request, console};
+    orutool::ToolFrontEnd front(context);
     const auto nowUs = [&] { return bench.NowUs(); };
-    std::unique_ptr<orutool::Chip> part = orutool::PowerOnChip(*request.part, request.link, nowUs);
+    std::unique_ptr<orutool::Chip> part =
+        orutool::PowerOnChip(*request.part, request.link, nowUs, front);
     const std::uint64_t before = bench.Ops();
-    orutool::CheckPart(context, *request.part, orutool::Access::kRead);
+    orutool::CheckPart(front, *request.part, orutool::CheckOptions{request.link, request.force},
+                       orutool::Access::kRead);
     const std::uint64_t check = bench.Ops() - before;
     std::vector<std::uint8_t> whole(static_cast<std::size_t>(chip.size));
     part->Read(0, whole);

@@ -2,6 +2,7 @@
 // that carries one.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,10 @@ enum ExitCode : int {
   kExitInterrupted = 130,  // stopped by Ctrl-C (128 + SIGINT); 143 for SIGTERM
 };
 
+// The code of a ToolError when the front end's progress asked to stop
+// (never orutool's: it stops on Ctrl-C, with the interrupted code).
+constexpr int kStoppedByFrontEnd = 3;
+
 // A failure that ends the command: the message is shown as "orutool: <what>"
 // and the tool exits with code.
 class ToolError : public std::runtime_error {
@@ -24,6 +29,19 @@ class ToolError : public std::runtime_error {
 
  private:
   int code_;  // the exit code
+};
+
+// A comparison that found differences: the chip against a file (verify)
+// or against 0xFF (blank). Ends orutool with the device code.
+class DiffersError : public ToolError {
+ public:
+  DiffersError(const std::string& what, std::uint32_t first)
+      : ToolError(kExitDevice, what), first_(first) {}
+  // The lowest address that differs.
+  std::uint32_t first() const { return first_; }
+
+ private:
+  std::uint32_t first_;
 };
 
 // A malformed file: the reader's complaint, without the file's name.

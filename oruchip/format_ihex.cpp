@@ -99,22 +99,31 @@ FileImage ReadIntelHex(std::string_view text) {
 }
 
 std::string WriteIntelHex(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+  return WriteIntelHex(std::span(&address, 1), std::span(&bytes, 1));
+}
+
+std::string WriteIntelHex(std::span<const std::uint32_t> addresses,
+                          std::span<const std::span<const std::uint8_t>> runs) {
   std::string out;
   std::uint32_t upper = 0;  // the upper 16 address bits the last 04 record set
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::uint32_t at = address + static_cast<std::uint32_t>(pos);
-    if (at >> 16 != upper) {
-      upper = at >> 16;
-      const std::uint8_t high[] = {static_cast<std::uint8_t>(upper >> 8),
-                                   static_cast<std::uint8_t>(upper)};
-      AppendRecord(out, 0, kExtendedLinear, high);
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::span<const std::uint8_t> bytes = runs[r];
+    const std::uint32_t address = addresses[r];
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+      const std::uint32_t at = address + static_cast<std::uint32_t>(pos);
+      if (at >> 16 != upper) {
+        upper = at >> 16;
+        const std::uint8_t high[] = {static_cast<std::uint8_t>(upper >> 8),
+                                     static_cast<std::uint8_t>(upper)};
+        AppendRecord(out, 0, kExtendedLinear, high);
+      }
+      // 16 bytes a record, and no record across a 64 KiB boundary.
+      const std::size_t room = 0x10000 - (at & 0xFFFF);
+      const std::size_t count = std::min({bytes.size() - pos, std::size_t{16}, room});
+      AppendRecord(out, static_cast<std::uint16_t>(at), kData, bytes.subspan(pos, count));
+      pos += count;
     }
-    // 16 bytes a record, and no record across a 64 KiB boundary.
-    const std::size_t room = 0x10000 - (at & 0xFFFF);
-    const std::size_t count = std::min({bytes.size() - pos, std::size_t{16}, room});
-    AppendRecord(out, static_cast<std::uint16_t>(at), kData, bytes.subspan(pos, count));
-    pos += count;
   }
   AppendRecord(out, 0, kEndOfFile, {});
   return out;

@@ -23,4 +23,9 @@ FileImage ReadIntelHex(std::string_view text);
 // the end-of-file record.
 std::string WriteIntelHex(std::uint32_t address, std::span<const std::uint8_t> bytes);
 
+// Runs of bytes, runs[r] at addresses[r] (in address order, with gaps
+// between them), as one file of Intel HEX.
+std::string WriteIntelHex(std::span<const std::uint32_t> addresses,
+                          std::span<const std::span<const std::uint8_t>> runs);
+
 }  // namespace orutool

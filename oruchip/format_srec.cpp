@@ -105,17 +105,27 @@ FileImage ReadSrec(std::string_view text) {
 }
 
 std::string WriteSrec(std::uint32_t address, std::span<const std::uint8_t> bytes) {
-  const std::uint64_t end = std::uint64_t{address} + bytes.size();
+  return WriteSrec(std::span(&address, 1), std::span(&bytes, 1));
+}
+
+std::string WriteSrec(std::span<const std::uint32_t> addresses,
+                      std::span<const std::span<const std::uint8_t>> runs) {
+  std::uint64_t end = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    end = std::max(end, std::uint64_t{addresses[r]} + runs[r].size());
   const int dataType = end <= 0x10000 ? 1 : end <= 0x1000000 ? 2 : 3;
   const int addressBytes = kAddressBytes[dataType];
   std::string out;
   const std::uint8_t header[] = {'o', 'r', 'u', 't', 'o', 'o', 'l'};
   AppendRecord(out, 0, 0, 2, header);
   std::uint32_t records = 0;
-  for (std::size_t pos = 0; pos < bytes.size(); pos += 16, ++records) {
-    const std::size_t count = std::min(bytes.size() - pos, std::size_t{16});
-    AppendRecord(out, dataType, address + static_cast<std::uint32_t>(pos), addressBytes,
-                 bytes.subspan(pos, count));
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::span<const std::uint8_t> bytes = runs[r];
+    for (std::size_t pos = 0; pos < bytes.size(); pos += 16, ++records) {
+      const std::size_t count = std::min(bytes.size() - pos, std::size_t{16});
+      AppendRecord(out, dataType, addresses[r] + static_cast<std::uint32_t>(pos), addressBytes,
+                   bytes.subspan(pos, count));
+    }
   }
   if (records <= 0xFFFF)
     AppendRecord(out, 5, records, 2, {});

@@ -23,4 +23,9 @@ FileImage ReadSrec(std::string_view text);
 // record (S5 or S6) and the matching termination record (S9, S8 or S7).
 std::string WriteSrec(std::uint32_t address, std::span<const std::uint8_t> bytes);
 
+// Runs of bytes, runs[r] at addresses[r] (in address order, with gaps
+// between them), as one file of S-records.
+std::string WriteSrec(std::span<const std::uint32_t> addresses,
+                      std::span<const std::span<const std::uint8_t>> runs);
+
 }  // namespace orutool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "oruchip/format_ihex.h"
 #include "oruchip/format_srec.h"
@@ -94,6 +95,34 @@ std::string Encode(Format format, std::uint32_t address, std::span<const std::ui
       break;
   }
   return std::string(bytes.begin(), bytes.end());
+}
+
+std::string EncodeUsed(Format format, std::uint32_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> used) {
+  std::vector<std::uint32_t> addresses;
+  std::vector<std::span<const std::uint8_t>> runs;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (used[i] == 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < bytes.size() && used[end] != 0) ++end;
+    addresses.push_back(address + static_cast<std::uint32_t>(i));
+    runs.push_back(bytes.subspan(i, end - i));
+    i = end;
+  }
+  switch (format) {
+    case Format::kIntelHex:
+      return WriteIntelHex(addresses, runs);
+    case Format::kSrec:
+      return WriteSrec(addresses, runs);
+    case Format::kRaw:
+      break;
+  }
+  if (runs.empty()) return {};
+  const std::size_t last = addresses.back() - address + runs.back().size();
+  return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 }  // namespace orutool

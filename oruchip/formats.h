@@ -37,4 +37,10 @@ FileImage Decode(Format format, std::string_view content);
 // format. A raw file holds the bytes alone.
 std::string Encode(Format format, std::uint32_t address, std::span<const std::uint8_t> bytes);
 
+// bytes from address on, leaving out those whose flag in used is 0: a HEX
+// or S-record file with gaps; a raw file holds the bytes from address to
+// the last one used, gaps included.
+std::string EncodeUsed(Format format, std::uint32_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> used);
+
 }  // namespace orutool

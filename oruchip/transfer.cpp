@@ -15,11 +15,19 @@ void StopIfInterrupted(const std::string& doneSoFar, const std::string& advice) 
                                    (advice.empty() ? "" : "; " + advice));
 }
 
+void StopPoint(TransferProgress& progress, const std::string& doneSoFar,
+               const std::string& advice) {
+  StopIfInterrupted(doneSoFar, advice);
+  if (progress.StopRequested())
+    throw ToolError(kStoppedByFrontEnd,
+                    "stopped after " + doneSoFar + (advice.empty() ? "" : "; " + advice));
+}
+
 std::vector<std::uint8_t> ReadRange(Chip& chip, std::uint32_t offset, std::uint32_t length,
                                     TransferProgress& progress) {
   std::vector<std::uint8_t> bytes(length);
   for (std::uint32_t done = 0; done < length;) {
-    StopIfInterrupted(std::to_string(done) + " of " + CountOf(length, "byte") + " read");
+    StopPoint(progress, std::to_string(done) + " of " + CountOf(length, "byte") + " read");
     const std::uint32_t count = std::min(chip.ReadChunk(), length - done);
     chip.Read(offset + done, std::span(bytes).subspan(done, count));
     done += count;
@@ -104,7 +112,7 @@ void ReadUnits(Chip& chip, const std::vector<bool>& which, std::uint32_t unit,
     // A run of flagged neighbours, no longer than one read chunk.
     std::size_t end = p + 1;
     while (end < which.size() && which[end] && (end + 1 - p) * unit <= chip.ReadChunk()) ++end;
-    StopIfInterrupted(CountOf(done, "byte") + " read");
+    StopPoint(progress, CountOf(done, "byte") + " read");
     const auto address = static_cast<std::uint32_t>(p * unit);
     const auto count = static_cast<std::uint32_t>((end - p) * unit);
     chip.Read(address, std::span(current).subspan(address, count));
@@ -122,7 +130,7 @@ void WriteFrames(Chip& chip, const WritePlan& plan, TransferProgress& progress) 
     const std::string unit = chip.part().bus == Bus::kI2c ? " page" : " write";
     const std::string sofar = std::to_string(i) + " of " + std::to_string(plan.frames.size()) +
                               unit + (plan.frames.size() == 1 ? "" : "s");
-    StopIfInterrupted(sofar, kAgain);
+    StopPoint(progress, sofar, kAgain);
     const WriteFrame& frame = plan.frames[i];
     try {
       chip.Write(frame.address, frame.bytes);

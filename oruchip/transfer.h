@@ -12,14 +12,16 @@
 namespace orutool {
 
 // Told how far a transfer has come: the front end draws it (a progress bar)
-// or not.
+// or not, and may ask to stop between two units of work.
 class TransferProgress {
  public:
+  virtual ~TransferProgress() = default;
   // done bytes of the whole work are now finished.
   virtual void Update(std::uint64_t done) = 0;
-
- protected:
-  ~TransferProgress() = default;
+  // The work is over: every byte finished.
+  virtual void Finish() {}
+  // Whether the front end asks to stop before the next unit of work.
+  virtual bool StopRequested() { return false; }
 };
 
 // Throws ToolError with the interrupted exit code when Ctrl-C has been
@@ -27,8 +29,14 @@ class TransferProgress {
 // to do next (may be empty).
 void StopIfInterrupted(const std::string& doneSoFar, const std::string& advice = "");
 
+// The point between two units of work: StopIfInterrupted, then, when
+// progress asks to stop, throws ToolError (kStoppedByFrontEnd) "stopped
+// after <doneSoFar>[; advice]".
+void StopPoint(TransferProgress& progress, const std::string& doneSoFar,
+               const std::string& advice = "");
+
 // Reads [offset, offset + length) chunk by chunk, updating progress and
-// stopping between chunks on Ctrl-C.
+// stopping between chunks (StopPoint).
 std::vector<std::uint8_t> ReadRange(Chip& chip, std::uint32_t offset, std::uint32_t length,
                                     TransferProgress& progress);
 
@@ -65,7 +73,7 @@ void ReadUnits(Chip& chip, const std::vector<bool>& which, std::uint32_t unit,
                std::vector<std::uint8_t>& current, TransferProgress& progress);
 
 // Writes the frames in order, updating progress in bytes and stopping
-// between frames on Ctrl-C.
+// between frames (StopPoint).
 void WriteFrames(Chip& chip, const WritePlan& plan, TransferProgress& progress);
 
 // A byte the chip holds that the file does not.

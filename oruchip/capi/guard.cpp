@@ -30,4 +30,19 @@ std::int32_t Usage(const std::string& text) {
   return ORUCHIP_USAGE;
 }
 
+std::int32_t ResultOf(const ToolError& error, std::int32_t differs) {
+  if (dynamic_cast<const DiffersError*>(&error) != nullptr) return differs;
+  switch (error.code()) {
+    case kExitDone:
+      return ORUCHIP_OK;
+    case kExitUsage:
+      return ORUCHIP_USAGE;
+    case kStoppedByFrontEnd:
+      return ORUCHIP_STOPPED;
+    default:
+      // The device, and a signal the host's own handler raised (128 + n).
+      return error.code() > 128 ? ORUCHIP_STOPPED : ORUCHIP_DEVICE;
+  }
+}
+
 }  // namespace orutool::capi

@@ -24,7 +24,11 @@
  *    chunk, and at the end. Returning nonzero asks the engine to stop: it
  *    finishes the page or word under way, so the chip holds whole units
  *    only, and returns ORUCHIP_STOPPED with a message that says how far it
- *    got; oruchip_done gives the same as a number.
+ *    got; oruchip_done gives the same as a number. A call made of steps
+ *    (write and erase: reading what the data touches, writing, reading
+ *    back) reports each step in turn, done counting from 0 to that step's
+ *    total; oruchip_done counts the bytes written (verify: compared; read
+ *    and blank: read).
  *  - No exception, signal or message box ever leaves an export; nothing is
  *    printed.
  */
@@ -203,8 +207,10 @@ ORUCHIP_API int32_t ORUCHIP_CALL oruchip_blank(oruchip_chip* chip, uint32_t* fir
  * The protect register of a 93s part: every call first makes sure that a
  * register answers, and refuses (ORUCHIP_DEVICE, naming the part assumed)
  * before it changes anything when none does. get stores the first
- * protected byte address (the part's size when nothing is protected) and
- * whether the register is locked (1) or not (0).
+ * protected byte address (the part's size when nothing is protected; a
+ * register set to the last word reads as cleared) and, when locked is not
+ * NULL, 1 when this chip locked the register, else -1: the part gives no
+ * way to read its lock back, so whether it is locked cannot be told.
  */
 ORUCHIP_API int32_t ORUCHIP_CALL oruchip_protect_get(oruchip_chip* chip, uint32_t* address,
                                                      int32_t* locked);

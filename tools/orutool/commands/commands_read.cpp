@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "oruchip/errors.h"
+#include "oruchip/operations.h"
 #include "oruchip/text.h"
 #include "oruchip/transfer.h"
 #include "os/file_io.h"
@@ -26,33 +27,7 @@ Range RequestedRange(const Request& request) {
 }
 
 std::string DescribeRange(Range range) {
-  return Hex(range.offset) + ".." + Hex(range.offset + range.length - 1);
-}
-
-// Whether a larger part is addressed as part is, so that only the content
-// can tell them apart.
-bool LargerAlikeExists(const PartInfo& part) {
-  for (const PartInfo& other : Parts())
-    if (other.bus == part.bus && other.size > part.size &&
-        other.addressBytes == part.addressBytes && other.blockBits == part.blockBits &&
-        other.noPins == part.noPins && other.addressBits == part.addressBits &&
-        other.byteOrg == part.byteOrg)
-      return true;
-  return false;
-}
-
-// After a read of the whole chip as a part that a larger one is addressed
-// like: warns when the content goes on past the part's end, which proves
-// the chip larger (a part of that size would show its start again there).
-void WarnWhenLarger(const Context& context, Chip& chip, const std::vector<std::uint8_t>& whole) {
-  const PartInfo& part = chip.part();
-  if (!LargerAlikeExists(part)) return;
-  std::vector<std::uint8_t> past(std::min<std::size_t>(16, whole.size()));
-  chip.Read(part.size, past);
-  if (std::equal(past.begin(), past.end(), whole.begin())) return;
-  context.Warn("the chip holds more than a " + std::string(part.name) +
-               ": its content goes on past " + Hex(part.size) + ", so only its first " +
-               CountOf(part.size, "byte") + " were read ('orutool identify' tells its size)");
+  return orutool::DescribeRange(range.offset, range.length);
 }
 
 // Powers on, reads the range with a progress bar, powers off. keepBar
@@ -65,7 +40,10 @@ std::vector<std::uint8_t> ReadChip(const Context& context, Range range, bool kee
     progress.Finish();
   else
     progress.Clear();
-  if (range.offset == 0 && range.length == chip->part().size) WarnWhenLarger(context, *chip, bytes);
+  if (range.offset == 0 && range.length == chip->part().size) {
+    ToolFrontEnd front(context);
+    WarnWhenLarger(front, *chip, bytes);
+  }
   CloseChip(context, *chip);
   return bytes;
 }
@@ -122,18 +100,7 @@ int RunBlank(const Context& context) {
   const Request& request = context.request;
   const Range range = RequestedRange(request);
   const std::vector<std::uint8_t> bytes = ReadChip(context, range);
-  ChipImage erased = Fill(*request.part, range.offset, range.length, 0xFF);
-  std::vector<std::uint8_t> chip(request.part->size, 0xFF);
-  std::copy(bytes.begin(), bytes.end(), chip.begin() + range.offset);
-  const std::vector<Mismatch> mismatches = Compare(erased, chip);
-  if (!mismatches.empty()) {
-    std::string list = ListMismatches(mismatches);
-    list.pop_back();
-    throw ToolError(kExitDevice, "the " + std::string(request.part->name) +
-                                     " is not blank: " + std::to_string(mismatches.size()) +
-                                     " of " + CountOf(range.length, "byte") + " (" +
-                                     DescribeRange(range) + ") are not 0xff:\n" + list);
-  }
+  CheckBlank(*request.part, range.offset, bytes);
   context.Say("the " + std::string(request.part->name) + " is blank (" + DescribeRange(range) +
               " all 0xff)");
   return kExitDone;

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "commands/commands.h"
-#include "oruchip/chip_mw.h"
 #include "oruchip/errors.h"
+#include "oruchip/operations.h"
+#include "oruchip/session.h"
 #include "oruchip/text.h"
 #include "oruchip/transfer.h"
 #include "os/file_io.h"
 #include "os/os.h"
-#include "terminal/progress.h"
 
 namespace orutool {
 namespace {
@@ -89,107 +89,29 @@ ChipImage LoadFile(const Context& context) {
   return image;
 }
 
-// Reads back the units image touches and lists where the chip differs.
-std::vector<Mismatch> ReadBack(const Context& context, Chip& chip, const ChipImage& image) {
-  const std::uint32_t unit = chip.part().pageSize;
-  const std::vector<bool> touched = UnitsTouched(image, unit);
-  const auto units = static_cast<std::uint64_t>(std::count(touched.begin(), touched.end(), true));
-  std::vector<std::uint8_t> readback(chip.part().size);
-  Progress progress(context.console, context.ProgressShown(), "verify", units * unit);
-  ReadUnits(chip, touched, unit, readback, progress);
-  progress.Finish();
-  return Compare(image, readback);
-}
-
-// "the 24c02 differs from x.bin in 3 of 256 bytes:" and the list. A chip
-// that gave back nothing but 0xff is most likely not there at all: a
-// Microwire transfer cannot tell an empty socket from an erased part.
-[[noreturn]] void ThrowMismatches(const std::string& what, const std::vector<Mismatch>& mismatches,
-                                  std::uint32_t compared) {
-  std::string list = ListMismatches(mismatches);
-  list.pop_back();
-  const bool allErased = std::all_of(mismatches.begin(), mismatches.end(),
-                                     [](const Mismatch& m) { return m.found == 0xFF; });
-  const std::string hint = allErased && mismatches.size() > 1
-                               ? "\n(every byte read back 0xff: is the part in the socket?)"
-                               : "";
-  throw ToolError(kExitDevice, what + " in " + std::to_string(mismatches.size()) + " of " +
-                                   CountOf(compared, "byte") + ":\n" + list + hint);
-}
-
-// A 93s part ignores writes at and above its protect register: refuses a
-// plan that reaches there, before anything is written, saying which range
-// is protected.
-void RefuseProtectedWrites(const Context& context, MwChip& chip, const WritePlan& plan) {
-  const PartInfo& part = chip.part();
-  const std::uint32_t from = chip.ProtectRegister();
-  const std::uint32_t allOnes = (((1u << part.addressBits) - 1) * 2) & 0xFFFF;
-  if (from == allOnes || from >= part.size) return;  // cleared (or the last word only)
-  for (const WriteFrame& frame : plan.frames) {
-    const std::uint32_t end = frame.address + static_cast<std::uint32_t>(frame.bytes.size());
-    if (end <= from) continue;
-    CloseChip(context, chip);
-    throw ToolError(kExitDevice, "bytes " + Hex(from) + ".." + Hex(part.size - 1) + " of the " +
-                                     std::string(part.name) +
-                                     " are write-protected by its protect register, and the "
-                                     "write reaches " +
-                                     Hex(std::max(frame.address, from)) +
-                                     "; nothing was written ('orutool protect -p " +
-                                     std::string(part.name) + " clear' lifts it)");
-  }
-}
-
 // Writes image with the chip read first, only what differs, and a verify.
 int WriteImage(const Context& context, const ChipImage& image, const std::string& source) {
   const Request& request = context.request;
   const PartInfo& part = *request.part;
-  const std::uint32_t unit = part.pageSize;
-  const std::string unitName = UnitName(part);
   std::unique_ptr<Chip> chip = OpenChip(context, Access::kWrite);
-
-  std::vector<std::uint8_t> current(part.size, 0xFF);
-  std::vector<bool> first = UnitsToReadFirst(image, unit, request.force);
+  ToolFrontEnd front(context);
   const bool backup = !request.backup.empty();
-  if (backup) first.assign(first.size(), true);  // the whole chip, for the backup
-  const auto firstUnits = static_cast<std::uint64_t>(std::count(first.begin(), first.end(), true));
-  if (firstUnits > 0) {
-    context.Detail("reading the " + CountOf(firstUnits, unitName) + " the write touches");
-    Progress progress(context.console, context.ProgressShown(), "read", firstUnits * unit);
-    ReadUnits(*chip, first, unit, current, progress);
-    progress.Finish();
-  }
+  const std::vector<std::uint8_t> current =
+      ReadBeforeWrite(front, *chip, image, request.force, backup);
   if (backup) {
     const Format format = FormatOfPath(request.backup);
     WriteOutputFile(request.backup, Encode(format, 0, current), context.console);
     context.Say("saved the " + std::string(part.name) + " as it was into " + request.backup + " (" +
                 std::string(FormatTitle(format)) + ")");
   }
-
-  const WritePlan plan = PlanWrite(part, image, current, request.force, chip->WriteChunk());
-  context.Detail(CountOf(plan.unitsToWrite, unitName) + " to write, " +
-                 std::to_string(plan.unitsMatching) + " already matching, in " +
-                 CountOf(plan.frames.size(), "write"));
-  if (part.protect) RefuseProtectedWrites(context, dynamic_cast<MwChip&>(*chip), plan);
-  std::uint64_t bytes = 0;
-  for (const WriteFrame& frame : plan.frames) bytes += frame.bytes.size();
-  Progress progress(context.console, context.ProgressShown(), "write", bytes);
-  WriteFrames(*chip, plan, progress);
-  progress.Finish();
-
-  std::string verified = "not verified (--no-verify)";
-  if (request.verifyAfterWrite) {
-    const std::vector<Mismatch> mismatches = ReadBack(context, *chip, image);
-    if (!mismatches.empty()) {
-      CloseChip(context, *chip);
-      ThrowMismatches(
-          "verify failed: after writing, the " + std::string(part.name) + " differs from " + source,
-          mismatches, image.UsedCount());
-    }
-    verified = "verified " + CountOf(image.UsedCount(), "byte");
-  }
+  const WriteSummary summary =
+      WriteOver(front, *chip, image, current, request.force, request.verifyAfterWrite, source);
+  const std::string verified = request.verifyAfterWrite
+                                   ? "verified " + CountOf(image.UsedCount(), "byte")
+                                   : "not verified (--no-verify)";
   CloseChip(context, *chip);
-  context.Say("wrote " + CountOf(plan.unitsToWrite, unitName) + " of the " +
-              std::string(part.name) + " (" + std::to_string(plan.unitsMatching) +
+  context.Say("wrote " + CountOf(summary.unitsWritten, UnitName(part)) + " of the " +
+              std::string(part.name) + " (" + std::to_string(summary.unitsMatching) +
               " already matched " + source + "); " + verified);
   return kExitDone;
 }
@@ -226,11 +148,10 @@ int RunVerify(const Context& context) {
   const ChipImage image = LoadFile(context);
   const std::string source = request.file == "-" ? "standard input" : request.file;
   std::unique_ptr<Chip> chip = OpenChip(context);
-  const std::vector<Mismatch> mismatches = ReadBack(context, *chip, image);
+  ToolFrontEnd front(context);
+  VerifyImage(front, *chip, image,
+              "the " + std::string(request.part->name) + " differs from " + source);
   CloseChip(context, *chip);
-  if (!mismatches.empty())
-    ThrowMismatches("the " + std::string(request.part->name) + " differs from " + source,
-                    mismatches, image.UsedCount());
   context.Say("the " + std::string(request.part->name) + " matches " + source + " (" +
               CountOf(image.UsedCount(), "byte") + ")");
   return kExitDone;

@@ -2,12 +2,11 @@
 
 #include <ostream>
 
-#include "commands/commands.h"
-#include "commands/part_check.h"
-#include "commands/power_on.h"
-#include "oruchip/transfer.h"
+#include "commands/link_diagnosis.h"
+#include "oruchip/session.h"
 #include "os/port_name.h"
 #include "terminal/messages.h"
+#include "terminal/progress.h"
 
 namespace orutool {
 
@@ -23,29 +22,32 @@ void Context::Warn(const std::string& text) const {
   if (!request.quiet) console.err << "orutool: warning: " << text << '\n' << std::flush;
 }
 
+std::unique_ptr<TransferProgress> ToolFrontEnd::Progress(std::string_view label,
+                                                         std::uint64_t total) {
+  return std::make_unique<orutool::Progress>(context_.console, context_.ProgressShown(),
+                                             std::string(label), total);
+}
+
+std::string ToolFrontEnd::PowerOnFailure(const PartInfo& part, int port) {
+  return PowerOnFailureMessage(part, port);
+}
+
+void ToolFrontEnd::Refusing(Chip& chip) { CloseChip(context_, chip); }
+
 std::unique_ptr<Chip> OpenChip(const Context& context, Access access) {
-  const int port = context.request.link.port;
-  context.Detail("powering on the " + std::string(context.request.part->name) + " on " +
+  const Request& request = context.request;
+  const int port = request.link.port;
+  context.Detail("powering on the " + std::string(request.part->name) + " on " +
                  DescribePort(port, PortDeviceName(port), PortNameFromEnvironment(port)) +
-                 (context.request.link.externalPower ? ", external power" : ""));
-  std::unique_ptr<Chip> chip =
-      PowerOnChip(*context.request.part, context.request.link, context.console.nowUs);
-  StopIfInterrupted("powering on");
-  CheckPart(context, chip->part(), access);
-  return chip;
+                 (request.link.externalPower ? ", external power" : ""));
+  ToolFrontEnd front(context);
+  return OpenPart(front, *request.part, CheckOptions{request.link, request.force}, access,
+                  context.console.nowUs);
 }
 
 void CloseChip(const Context& context, Chip& chip) {
-  if (!chip.PowerOff()) {
-    context.Warn("the programmer did not confirm the power-off on its status line");
-    return;
-  }
-  context.Detail("powered off");
-}
-
-std::string UnitName(const PartInfo& part) {
-  if (part.bus == Bus::kI2c) return "page";
-  return part.byteOrg ? "byte" : "word";
+  ToolFrontEnd front(context);
+  ClosePart(front, chip);
 }
 
 }  // namespace orutool

@@ -1,5 +1,5 @@
 // What every command works with: the request, the console, and how it
-// speaks to the user.
+// speaks to the user; the engine's front end over them.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 #include "cli/request.h"
 #include "oruchip/chip.h"
+#include "oruchip/front_end.h"
+#include "oruchip/part_check.h"
 #include "oruchip/text.h"
 #include "terminal/console.h"
 
@@ -27,19 +29,29 @@ struct Context {
   bool ProgressShown() const { return !request.quiet; }
 };
 
-// What a command does to the chip: the part check may make a part that is
-// not the one named program a byte with the value it holds only in a
-// command that writes anyway.
-enum class Access : std::uint8_t { kRead, kWrite };
+// The engine's front end on the terminal: warnings and steps as Context
+// says them, a progress bar per step, the port diagnosis of a failed
+// power-on, and the part powered off before a refusal is shown.
+class ToolFrontEnd final : public FrontEnd {
+ public:
+  explicit ToolFrontEnd(const Context& context) : context_(context) {}
 
-// Powers the requested part on (see PowerOnChip), telling the step when
-// verbose, and checks the chip against the part named (CheckPart).
+  void Warn(const std::string& text) override { context_.Warn(text); }
+  void Detail(const std::string& text) override { context_.Detail(text); }
+  std::uint64_t NowUs() override { return context_.console.nowUs(); }
+  std::unique_ptr<TransferProgress> Progress(std::string_view label, std::uint64_t total) override;
+  std::string PowerOnFailure(const PartInfo& part, int port) override;
+  void Refusing(Chip& chip) override;
+
+ private:
+  const Context& context_;  // the command's
+};
+
+// Powers the requested part on, telling the step when verbose, and checks
+// the chip against the part named (the engine's OpenPart).
 std::unique_ptr<Chip> OpenChip(const Context& context, Access access = Access::kRead);
 
 // Powers chip off; warns when the programmer did not confirm it.
 void CloseChip(const Context& context, Chip& chip);
-
-// "page" on I2C, "word" on a x16 Microwire part, "byte" on a x8 one.
-std::string UnitName(const PartInfo& part);
 
 }  // namespace orutool

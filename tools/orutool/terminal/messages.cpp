@@ -66,11 +66,4 @@ std::string PowerOnStepsMessage(int port, const std::string& device, bool fromEn
          " on its status line (DSR)";
 }
 
-std::string NoAcknowledgeMessage(const PartInfo& part, int deviceAddress) {
-  return "the " + std::string(part.name) + " did not acknowledge device address " +
-         HexByte(static_cast<std::uint8_t>(deviceAddress)) +
-         ": check that it sits in the socket, the right way round, and that its address "
-         "pins are wired as -a says (default: all low)";
-}
-
 }  // namespace orutool

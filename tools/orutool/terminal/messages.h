@@ -29,7 +29,4 @@ std::string SimulatorFailureMessage(int port, const std::string& device);
 std::string PowerOnStepsMessage(int port, const std::string& device, bool fromEnvironment,
                                 const PartInfo& part);
 
-// The I2C part did not acknowledge its device address.
-std::string NoAcknowledgeMessage(const PartInfo& part, int deviceAddress);
-
 }  // namespace orutool

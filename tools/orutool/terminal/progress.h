@@ -34,7 +34,7 @@ class Progress final : public TransferProgress {
   // done bytes of the total are now finished; redraws at most ten times a second.
   void Update(std::uint64_t done) override;
   // Draws the last state and ends the line.
-  void Finish();
+  void Finish() override;
   // Erases the bar instead, leaving the line empty for what follows.
   void Clear();
 

@@ -1,4 +1,4 @@
-#include "commands/part_check.h"
+#include "oruchip/part_check.h"
 
 #include <oruapi.h>
 
@@ -7,7 +7,6 @@
 #include "oruchip/i2c_evidence.h"
 #include "oruchip/identify.h"
 #include "oruchip/text.h"
-#include "terminal/messages.h"
 
 namespace orutool {
 namespace {
@@ -20,6 +19,14 @@ constexpr std::uint32_t kSample = 6;
 constexpr std::uint64_t kWriteCycleBound = 10;
 
 const char* const kNothingDone = "Nothing was read or written";
+
+// The I2C part did not acknowledge its device address.
+std::string NoAcknowledgeMessage(const PartInfo& part, int deviceAddress) {
+  return "the " + std::string(part.name) + " did not acknowledge device address " +
+         HexByte(static_cast<std::uint8_t>(deviceAddress)) +
+         ": check that it sits in the socket, the right way round, and that its address "
+         "pins are wired as -a says (default: all low)";
+}
 
 std::string NotThePart(const PartInfo& part, const std::string& shows, const Identity& fitting) {
   return "the chip in the socket is not a " + std::string(part.name) + ": it " + shows + "; " +
@@ -40,20 +47,22 @@ std::string AnswersText(const I2cEvidence& evidence) {
 
 int AnswersOf(const PartInfo& part) { return part.noPins ? 8 : 1 << part.blockBits; }
 
-void CheckI2c(const Context& context, const PartInfo& part, Access access) {
-  const Request& request = context.request;
-  const bool externalPower = request.link.externalPower;
-  const int pins = request.link.addressPins;
+Identity CheckI2c(FrontEnd& front, const PartInfo& part, const CheckOptions& options,
+                  Access access) {
+  const bool externalPower = options.link.externalPower;
+  const int pins = options.link.addressPins;
   I2cSetup(0, externalPower ? 1 : 0, 0, 0);
   const I2cEvidence evidence = GatherI2cEvidence(pins, BlockProbe::kRunEnds, kSample);
   const int device = I2cDeviceAddress(part, 0, pins);
   if (!evidence.answered) throw ToolError(kExitDevice, NoAcknowledgeMessage(part, device));
   Identity shown;
+  shown.answered = true;
   shown.parts = I2cPartsShown(evidence);
-  context.Detail("the chip in the socket " + AnswersText(evidence) + ", " +
-                 DescribeI2cWidth(evidence.width) + ": " + Fitting(shown));
+  shown.found = AnswersText(evidence) + ", " + DescribeI2cWidth(evidence.width);
+  front.Detail("the chip in the socket " + AnswersText(evidence) + ", " +
+               DescribeI2cWidth(evidence.width) + ": " + Fitting(shown));
 
-  if (!request.force) {
+  if (!options.force) {
     const int answers = AnswersOf(part);
     if (evidence.blockBits < 0 || 1 << evidence.blockBits != answers)
       throw ToolError(
@@ -70,14 +79,14 @@ void CheckI2c(const Context& context, const PartInfo& part, Access access) {
                                      std::string(part.name) + " one",
                                  shown));
   }
-  if (part.addressBytes == 1 || evidence.width == AddressWidth::kTwo) return;
+  if (part.addressBytes == 1 || evidence.width == AddressWidth::kTwo) return shown;
 
   // The part named takes two address bytes, and the content did not show
   // that the chip does: a read with two would write into a part that takes
   // one.
   const std::string name(part.name);
   const bool uniform = evidence.width == AddressWidth::kUnknown;
-  if (!uniform && !request.force)
+  if (!uniform && !options.force)
     throw ToolError(kExitDevice,
                     NotThePart(part,
                                "takes one memory address byte (its content rolls over where such "
@@ -87,7 +96,7 @@ void CheckI2c(const Context& context, const PartInfo& part, Access access) {
   const std::string test = "a read with two address bytes whose low byte is the byte at 0x0, " +
                            HexByte(evidence.head.front()) +
                            ", which a part that takes one would program onto itself";
-  if (uniform && access == Access::kRead && !request.force)
+  if (uniform && access == Access::kRead && !options.force)
     throw ToolError(kExitDevice,
                     "cannot tell whether the chip in the socket takes two memory address bytes, "
                     "as a " +
@@ -96,24 +105,26 @@ void CheckI2c(const Context& context, const PartInfo& part, Access access) {
                         " would write into a part that takes one. " + kNothingDone +
                         ". If it is a " + name + ", --force tells it by " + test);
   const std::string telling = "telling the memory address width by " + test;
-  if (request.force)
-    context.Warn(telling);
+  if (options.force)
+    front.Warn(telling);
   else
-    context.Detail(telling);
+    front.Detail(telling);
   if (!ConfirmTwoAddressBytes(device, evidence.head.front(), externalPower,
-                              kWriteCycleBound * part.writeCycleMs * 1000, context.console.nowUs))
+                              kWriteCycleBound * part.writeCycleMs * 1000,
+                              [&front] { return front.NowUs(); }))
     throw ToolError(kExitDevice, "the chip in the socket takes one memory address byte, a " + name +
                                      " two: it took the check's read as a write of " +
                                      HexByte(evidence.head.front()) +
                                      " at 0x0, the byte it held there; any read as a " + name +
                                      " would write into it, so nothing else was read or written; " +
                                      Fitting(shown) + " ('orutool identify' tells more)");
+  return shown;
 }
 
-void CheckMw(const Context& context, const PartInfo& part) {
+Identity CheckMw(FrontEnd& front, const PartInfo& part, const CheckOptions& options) {
   // Also with --force: an empty socket reads as an erased part, and its
   // writes would seem to go through.
-  const Identity identity = IdentifyMw(context.request.link.externalPower, Depth::kBus);
+  const Identity identity = IdentifyMw(options.link.externalPower, Depth::kBus);
   if (!identity.answered)
     throw ToolError(kExitDevice,
                     "no " + std::string(part.name) +
@@ -121,19 +132,20 @@ void CheckMw(const Context& context, const PartInfo& part) {
                         "dummy 0 bit, so the socket is empty or holds no Microwire part (an I2C "
                         "part stays silent there); nothing was read or written. Check that the "
                         "part sits in the socket the right way round");
-  context.Detail("the chip in the socket " + identity.found + ": " + Fitting(identity));
-  if (!context.request.force && !Fits(identity, part))
+  front.Detail("the chip in the socket " + identity.found + ": " + Fitting(identity));
+  if (!options.force && !Fits(identity, part))
     throw ToolError(kExitDevice, NotThePart(part, identity.found, identity));
+  return identity;
 }
 
 }  // namespace
 
-void CheckPart(const Context& context, const PartInfo& part, Access access) {
-  if (part.bus == Bus::kI2c)
-    CheckI2c(context, part, access);
-  else
-    CheckMw(context, part);
-  SetUp(part, context.request.link.externalPower);
+Identity CheckPart(FrontEnd& front, const PartInfo& part, const CheckOptions& options,
+                   Access access) {
+  Identity shown = part.bus == Bus::kI2c ? CheckI2c(front, part, options, access)
+                                         : CheckMw(front, part, options);
+  SetUp(part, options.link.externalPower);
+  return shown;
 }
 
 }  // namespace orutool

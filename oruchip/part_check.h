@@ -3,9 +3,24 @@
 // cannot write it.
 #pragma once
 
-#include "commands/context.h"
+#include <cstdint>
+
+#include "oruchip/chip.h"
+#include "oruchip/front_end.h"
+#include "oruchip/identify.h"
 
 namespace orutool {
+
+// What the work does to the chip: the part check may make a part that is
+// not the one named program a byte with the value it holds only in work
+// that writes anyway.
+enum class Access : std::uint8_t { kRead, kWrite };
+
+// How the part is checked: the link it is on, and --force.
+struct CheckOptions {
+  LinkOptions link;    // external power and the I2C address pins
+  bool force = false;  // go on when the bus shows another part
+};
 
 // Checks chip's part (powered on, the link open) against what answers, and
 // leaves the library set up for it. Throws ToolError (device) with nothing
@@ -18,6 +33,9 @@ namespace orutool {
 // a read that a part taking one takes as a write of its own byte 0 onto
 // itself; a command that only reads refuses then. Content never refuses
 // the part named: its size is left to the command.
-void CheckPart(const Context& context, const PartInfo& part, Access access);
+// Steps go to front's Detail, the test --force makes to its Warn. Returns
+// what the bus showed: its words and the parts that fit them.
+Identity CheckPart(FrontEnd& front, const PartInfo& part, const CheckOptions& options,
+                   Access access);
 
 }  // namespace orutool

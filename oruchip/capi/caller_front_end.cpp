@@ -1,0 +1,90 @@
+#include "oruchip/capi/caller_front_end.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "oruchip/power_on.h"
+
+namespace orutool::capi {
+namespace {
+
+// Hands each step's bytes to the caller's callback and keeps its wish to
+// stop for the next StopPoint.
+class CallbackProgress final : public TransferProgress {
+ public:
+  CallbackProgress(oruchip_progress progress, void* context, std::uint64_t total,
+                   std::uint32_t* done)
+      : progress_(progress), context_(context), total_(total), done_(done) {
+    if (done_ != nullptr) *done_ = 0;
+    Tell(0);
+  }
+
+  void Update(std::uint64_t done) override {
+    if (done_ != nullptr) *done_ = static_cast<std::uint32_t>(done);
+    Tell(done);
+  }
+  void Finish() override {
+    if (told_ != total_) Update(total_);
+  }
+  bool StopRequested() override { return stop_; }
+
+ private:
+  void Tell(std::uint64_t done) {
+    told_ = done;
+    if (progress_ != nullptr)
+      stop_ = progress_(context_, static_cast<std::uint32_t>(done),
+                        static_cast<std::uint32_t>(total_)) != 0;
+  }
+
+  oruchip_progress progress_;  // may be null
+  void* context_;              // handed back
+  std::uint64_t total_;        // bytes of the step
+  std::uint32_t* done_;        // the call's count, when this step is counted
+  std::uint64_t told_ = 0;     // the last done told
+  bool stop_ = false;          // the callback asked to stop
+};
+
+}  // namespace
+
+void CallerFrontEnd::StartCall(oruchip_progress progress, void* context, std::string_view counted) {
+  progress_ = progress;
+  context_ = context;
+  counted_ = counted;
+  done_ = 0;
+}
+
+std::uint64_t CallerFrontEnd::NowUs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+std::unique_ptr<TransferProgress> CallerFrontEnd::Progress(std::string_view label,
+                                                           std::uint64_t total) {
+  return std::make_unique<CallbackProgress>(progress_, context_, total,
+                                            label == counted_ ? &done_ : nullptr);
+}
+
+std::string CallerFrontEnd::PowerOnFailure(const PartInfo& part, int port) {
+  return PowerOnFailureWords(part, port);
+}
+
+std::string PowerOnFailureWords(const PartInfo& part, int port) {
+  const std::string variable = "ORUAPI_COM" + std::to_string(port);
+  const char* named = std::getenv(variable.c_str());
+  const std::string where =
+      "port " + std::to_string(port) +
+      (named != nullptr ? " (" + std::string(named) + ", from " + variable + ")"
+                        : " (the default device; " + variable + " names another)");
+  if (LinkAloneAnswers(port))
+    return "the programmer on " + where + " answered the probe but did not confirm powering the " +
+           std::string(part.name) + " on its status line (DSR)";
+  if (named != nullptr && std::string_view(named).starts_with("sim:"))
+    return "the simulated programmer on port " + std::to_string(port) + " (" + named +
+           ") would not open or did not answer the probe: check the line in " + variable +
+           " (its part, keys and fault settings)";
+  return "the programmer on " + where +
+         " did not answer the probe: check that it is plugged into this port and powered";
+}
+
+}  // namespace orutool::capi

@@ -1,0 +1,31 @@
+#include "oruchip/power_on.h"
+
+#include <oruapi.h>
+
+#include "oruchip/chip_i2c.h"
+#include "oruchip/chip_mw.h"
+#include "oruchip/errors.h"
+
+namespace orutool {
+
+std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
+                                  std::function<std::uint64_t()> nowUs, FrontEnd& front) {
+  SetUp(part, link.externalPower);
+  if (part.bus == Bus::kI2c) {
+    if (I2cPowerOn(link.port) != 1)
+      throw ToolError(kExitDevice, front.PowerOnFailure(part, link.port));
+    return std::make_unique<I2cChip>(part, link.addressPins, std::move(nowUs));
+  }
+  if (MwPowerOn(link.port) != 1)
+    throw ToolError(kExitDevice, front.PowerOnFailure(part, link.port));
+  return std::make_unique<MwChip>(part);
+}
+
+bool LinkAloneAnswers(int port) {
+  I2cSetup(0, 1, 0, 0);
+  if (I2cPowerOn(port) != 1) return false;
+  I2cPowerOff();
+  return true;
+}
+
+}  // namespace orutool

@@ -1,0 +1,26 @@
+// Powering the part in the socket on, and telling a programmer that does
+// not answer from one that answers but does not power the part.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "oruchip/chip.h"
+#include "oruchip/front_end.h"
+
+namespace orutool {
+
+// Powers part on through the library (what answers is checked by
+// CheckPart). nowUs is the clock of the chip's bounded waits. Throws
+// ToolError (device) with front's PowerOnFailure when the programmer cannot
+// be reached; the link is closed again then.
+std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
+                                  std::function<std::uint64_t()> nowUs, FrontEnd& front);
+
+// Opens the link on port alone, without power-on steps (external power:
+// the power-on opens the port and probes, and sends nothing to the part),
+// and closes it again: whether the programmer answers the probe.
+bool LinkAloneAnswers(int port);
+
+}  // namespace orutool
