@@ -34,6 +34,10 @@ class LongCall:
         self._error: Optional[BaseException] = None
         self._interrupt: Optional[FrameType] = None
         self._interrupted = False
+        # The callback asked to stop: every later call asks again, so that
+        # a wish made at the end of one stretch of the work (a write reads
+        # first, then writes, then verifies) also stops the next.
+        self._stop = False
         self._previous: Any = None
         self._installed = False
         # Kept referenced for the whole call: the engine holds the pointer.
@@ -42,13 +46,12 @@ class LongCall:
     def _called(self, _context: Any, done: int, total: int) -> int:
         # Runs on the C side's stack: nothing may escape.
         try:
-            if self._interrupted or self._error is not None:
-                return 1
-            if self._callback is not None and self._callback(done, total):
-                return 1
-            return 1 if self._interrupted else 0
+            if not self._stop and self._callback is not None and self._callback(done, total):
+                self._stop = True
+            return 1 if self._stop or self._interrupted or self._error is not None else 0
         except BaseException as error:  # noqa: BLE001 - kept and raised after the call
             self._error = error
+            self._stop = True
             return 1
 
     def _on_interrupt(self, _signo: int, frame: Optional[FrameType]) -> None:

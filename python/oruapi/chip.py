@@ -37,7 +37,10 @@ class Protection(NamedTuple):
     """The protect register of a 93s part."""
 
     address: int  # the first protected byte; the part's size when none is
-    locked: bool  # locked for good: it can never be changed again
+    # Locked for good (it can never be changed again): True, False, or None
+    # when the engine cannot tell (the part does not say; a lock made through
+    # this chip is known).
+    locked: Optional[bool]
 
 
 def _close(handle: ctypes.c_void_p, reference: "weakref.ref[Chip]") -> None:
@@ -322,13 +325,13 @@ class Chip:
 
     def read_protect(self) -> Protection:
         """The first protected byte address (the size when nothing is
-        protected) and whether the register is locked."""
+        protected) and whether the register is locked (None: not known)."""
         address = ctypes.c_uint32(0)
         locked = ctypes.c_int32(0)
         result = _chiplib.library().oruchip_protect_get(self._chip(), ctypes.byref(address), ctypes.byref(locked))
         if result != _chiplib.OK:
             _raise(result)
-        return Protection(int(address.value), bool(locked.value))
+        return Protection(int(address.value), {1: True, 0: False}.get(locked.value))
 
     def set_protect(self, address: int) -> None:
         """Protects every byte from ``address`` (a word boundary) to the end."""
