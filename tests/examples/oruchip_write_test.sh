@@ -31,7 +31,9 @@ grep -q 'write  \[####################\] 100%' err.txt || fail "no finished writ
 grep -q 'verify \[####################\] 100%' err.txt || fail "no finished verify bar: $(cat err.txt)"
 grep -q '^24c02: wrote and verified gaps.hex' out.txt || fail "unexpected output: $(cat out.txt)"
 
-# A raw file of the part's size onto the part identified.
+# A raw file of the part's size onto the part identified (from content
+# that shows its size: uniform content could be any part's).
+head -c 256 /dev/urandom >chip.bin
 head -c 256 /dev/urandom >random.bin
 ORUAPI_COM1="sim:24c02,image=$scratch/chip.bin" "$example" random.bin >out.txt 2>err.txt \
   || fail "raw onto an identified part: exit $? ($(cat err.txt))"

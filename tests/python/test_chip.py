@@ -20,15 +20,19 @@ def chip_image(tmp_path, size, seed=1):
 
 
 @pytest.mark.parametrize(
-    "part, size, unit",
-    [("24c02", 256, 8), ("24c256", 32768, 64), ("93c46", 128, 2), ("93c66,org=8", 512, 1)],
+    "line, name, opened, size, unit",
+    [
+        ("sim:24c02", "24c02", "24c02", 256, 8),
+        ("sim:24c256", "24c256", "24c256", 32768, 64),
+        ("sim:93c46", "93c46", "93c46x16", 128, 2),
+        ("sim:93c66,org=8", "93c66x8", "93c66x8", 512, 1),
+    ],
 )
-def test_named_part_opens_with_its_shape(chip_port1, tmp_path, part, size, unit):
-    name = part.split(",")[0] + ("x8" if "org=8" in part else "")
-    chip_port1(f"sim:{part},image={chip_image(tmp_path, size)}")
+def test_named_part_opens_with_its_shape(chip_port1, tmp_path, line, name, opened, size, unit):
+    chip_port1(f"{line},image={chip_image(tmp_path, size)}")
     with oruapi.Chip(port=1, part=name) as chip:
         assert chip.is_open
-        assert chip.identity.part == part.split(",")[0]
+        assert chip.identity.part == opened
         assert (chip.size, chip.unit) == (size, unit)
     assert not chip.is_open
 
@@ -56,29 +60,36 @@ def test_write_reaches_the_part_and_reads_back(chip_port1, tmp_path):
         chip.verify(data, 0x13)
     memory = image.read_bytes()
     assert memory[0x13 : 0x13 + len(data)] == data
-    # Reported from 0 to the whole call, never backwards.
-    total = calls[0][1]
-    assert calls[0] == (0, total) and calls[-1] == (total, total)
-    assert all(t == total for _, t in calls)
-    assert [d for d, _ in calls] == sorted(d for d, _ in calls)
+    # Each stretch of the work (reading the pages first, writing, reading
+    # back) is reported from 0 to its total, never backwards.
     assert len(calls) > 2
+    phases = [[]]
+    for done, total in calls:
+        if done == 0 and phases[-1]:
+            phases.append([])
+        phases[-1].append((done, total))
+    for phase in phases:
+        total = phase[0][1]
+        assert phase[-1] == (total, total)
+        assert all(t == total for _, t in phase)
+        assert [d for d, _ in phase] == sorted(d for d, _ in phase)
+    assert any(phase[-1][1] == len(data) for phase in phases)
 
 
 def test_write_leaves_pages_that_hold_the_data(chip_port1, tmp_path):
-    """Only what differs is written: the part's image, replaced after every
-    write cycle, stays the same file when the chip already holds the data;
-    write_all writes it anyway."""
+    """Only what differs is written, unless write_all: the simulated part
+    finishes one write cycle and no more."""
     image = chip_image(tmp_path, 256)
-    chip_port1(f"sim:24c02,image={image}")
-    held = image.read_bytes()[0x40:0x80]
-    before = os.stat(image)
+    chip_port1(f"sim:24c02,image={image},busy=1")
+    data = bytearray(image.read_bytes()[0x40:0x80])
     with oruapi.Chip(part="24c02") as chip:
-        chip.write(held, 0x40)
-        unchanged = os.stat(image)
-        chip.write(held, 0x40, write_all=True)
-    assert (unchanged.st_ino, unchanged.st_mtime_ns) == (before.st_ino, before.st_mtime_ns)
-    after = os.stat(image)
-    assert (after.st_ino, after.st_mtime_ns) != (before.st_ino, before.st_mtime_ns)
+        chip.write(data, 0x40)  # eight pages the chip holds: no write cycle
+        data[0x0C] ^= 0xFF
+        chip.write(data, 0x40)  # one page differs: the one write cycle
+        with pytest.raises(oruapi.DeviceFailed) as caught:
+            chip.write(data, 0x40, write_all=True)
+        assert caught.value.done == 0
+    assert image.read_bytes()[0x40:0x80] == data
 
 
 def test_verify_raises_mismatch_listing_the_difference(chip_port1, tmp_path):
@@ -114,10 +125,14 @@ def test_erase_and_blank_check(chip_port1, tmp_path, line, part):
 def test_protect_register_of_a_93s_part(chip_port1, tmp_path):
     chip_port1(f"sim:93s46,image={tmp_path / '93s46.bin'}")
     with oruapi.Chip(part="93s46", may_write=True) as chip:
-        assert chip.read_protect() == oruapi.Protection(chip.size, False)
+        # Word 0 must differ from what a cleared register reads, or the
+        # engine cannot tell a register from a 93c46's first word.
+        chip.write(b"\x11" * 8, 0)
         chip.write(b"\x11" * 8, 0x40)
+        assert chip.read_protect().address == chip.size
+        assert not chip.read_protect().locked  # False, or None: not known
         chip.set_protect(0x40)
-        assert chip.read_protect() == (0x40, False)
+        assert chip.read_protect().address == 0x40
         with pytest.raises(oruapi.ChipError):
             chip.write(b"\x22" * 8, 0x40)
         assert chip.read(0x40, 8) == b"\x11" * 8
@@ -125,7 +140,7 @@ def test_protect_register_of_a_93s_part(chip_port1, tmp_path):
         assert chip.read_protect().address == chip.size
         chip.write(b"\x22" * 8, 0x40)
         chip.lock_protect()
-        assert chip.read_protect().locked
+        assert chip.read_protect().locked is True
         with pytest.raises(oruapi.ChipError):
             chip.set_protect(0x20)
         assert chip.read_protect() == (chip.size, True)

@@ -1,7 +1,10 @@
 """Stopping a long call of oruapi.Chip: the progress callback's true result,
 an exception raised inside it, and Ctrl-C. Each stops the engine at a page
 boundary; the part holds whole pages of the new data and the old data after
-them."""
+them.
+
+A write reports its stretches one after another, each from 0 to its own
+total: the pages read first, then the pages written."""
 
 import os
 import random
@@ -37,12 +40,24 @@ def written(chip_port1, tmp_path):
 
 
 def stop_after(pages, then):
-    """A progress callback that calls then() once pages pages are done."""
+    """A progress callback that calls then() once pages pages are done, in
+    the middle of a stretch of the work (a write's reading first ends at
+    its total)."""
 
     def progress(done, total):
-        if done >= pages * PAGE:
+        if pages * PAGE <= done < total:
             return then()
         return False
+
+    return progress
+
+
+def stop_at_first_end(then):
+    """A progress callback that calls then() at the end of the first
+    stretch: a write's reading of the pages it will write."""
+
+    def progress(done, total):
+        return done == total and then()
 
     return progress
 
@@ -78,6 +93,19 @@ def test_stop_at_a_page_boundary(written, then, error):
         assert caught.done == done
         assert str(caught)
     assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+
+
+@pytest.mark.parametrize(
+    "then, error",
+    [(lambda: True, oruapi.Stopped), (raise_boom, Boom), (interrupt, KeyboardInterrupt)],
+    ids=["returns-true", "raises", "ctrl-c"],
+)
+def test_stop_before_the_first_page(written, then, error):
+    """Asked to stop as the reading first ends, the write writes nothing."""
+    caught, done, memory, data = written(stop_at_first_end(then))
+    assert type(caught) is error
+    assert done == 0
+    assert memory == bytes(256)
 
 
 def test_ctrl_c_from_another_thread(written):
