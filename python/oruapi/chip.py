@@ -82,9 +82,11 @@ class Chip:
     Stopped when the progress callback asked to stop. Long calls take
     ``progress=callback``: ``callback(done, total)`` is called with the
     bytes done at the start, after every page, word or chunk and at the
-    end; a true result (or an exception, raised again afterwards) stops the
-    engine at the next boundary, so the chip holds whole pages or words
-    only. Ctrl-C (KeyboardInterrupt) stops a long call the same way, in the
+    end. A write may report its stretches one after another (the pages it
+    reads first, those it writes, those it reads back), each from 0 to its
+    own total. A true result (or an exception, raised again afterwards)
+    stops the engine at the next boundary, so the chip holds whole pages or
+    words only; the callback is not called again in that call. Ctrl-C (KeyboardInterrupt) stops a long call the same way, in the
     main thread. A chip dropped while open is closed.
     """
 

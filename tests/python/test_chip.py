@@ -48,6 +48,28 @@ def test_identify_opens_the_only_part_that_fits(chip_port1, tmp_path):
         assert chip.read() == image.read_bytes()
 
 
+@pytest.mark.parametrize(
+    "options, opens",
+    [(dict(), False), (dict(may_write=True), True), (dict(force=True), True)],
+)
+def test_address_width_told_only_when_the_caller_may_write(chip_port1, tmp_path, options, opens):
+    """Blank content cannot show whether a part takes two memory address
+    bytes; only a caller that will write lets open tell it, by a read that
+    a part taking two (as this one) takes as a read."""
+    image = tmp_path / "24c32.bin"
+    chip_port1(f"sim:24c32,image={image}")
+    chip = oruapi.Chip(part="24c32", **options)
+    if opens:
+        with chip:
+            assert chip.identity.part == "24c32"
+            assert chip.is_blank()
+    else:
+        with pytest.raises(oruapi.DeviceFailed) as caught:
+            chip.open()
+        assert "24c32" in str(caught.value)
+    assert not image.exists()  # nothing was ever written
+
+
 def test_write_reaches_the_part_and_reads_back(chip_port1, tmp_path):
     image = chip_image(tmp_path, 256)
     chip_port1(f"sim:24c02,image={image}")
