@@ -98,9 +98,9 @@ enum {
 
 /* Flags of oruchip_write. */
 enum {
-  ORUCHIP_VERIFY = 1,    /* read everything written back and compare */
-  ORUCHIP_WRITE_ALL = 2  /* write every page the data touches, even those
-                            that already hold it */
+  ORUCHIP_VERIFY = 1,   /* read everything written back and compare */
+  ORUCHIP_WRITE_ALL = 2 /* write every page the data touches, even those
+                           that already hold it */
 };
 
 /* Image file formats. */
@@ -167,9 +167,9 @@ ORUCHIP_API uint32_t ORUCHIP_CALL oruchip_unit(const oruchip_chip* chip);
 ORUCHIP_API uint32_t ORUCHIP_CALL oruchip_done(const oruchip_chip* chip);
 
 /* Reads length bytes from offset into buffer. */
-ORUCHIP_API int32_t ORUCHIP_CALL oruchip_read(oruchip_chip* chip, uint32_t offset,
-                                              uint8_t* buffer, uint32_t length,
-                                              oruchip_progress progress, void* context);
+ORUCHIP_API int32_t ORUCHIP_CALL oruchip_read(oruchip_chip* chip, uint32_t offset, uint8_t* buffer,
+                                              uint32_t length, oruchip_progress progress,
+                                              void* context);
 
 /*
  * Writes data (length bytes, to be placed at offset) onto the chip. used,
@@ -231,8 +231,8 @@ ORUCHIP_API int32_t ORUCHIP_CALL oruchip_protect_lock(oruchip_chip* chip);
  * or gives one at or past size.
  */
 ORUCHIP_API int32_t ORUCHIP_CALL oruchip_load_image(const char* path, int32_t format,
-                                                    uint8_t* buffer, uint8_t* used,
-                                                    uint32_t size, uint32_t* end);
+                                                    uint8_t* buffer, uint8_t* used, uint32_t size,
+                                                    uint32_t* end);
 
 /* Writes length bytes of data, those of addresses offset and up, to the
    file path in format (AUTO: by its extension), replacing it. used, when
