@@ -72,7 +72,7 @@ class Chip:
         tell whether the part takes two memory address bytes, open may then
         tell it with a write of byte 0 with the value it holds, as orutool's
         write and erase do; without it (or force), open refuses such a chip
-        with DeviceFailed and says why. Reads and verifies never need it.
+        with DeviceFailed and says why.
       pins: the I2C address pins A2..A0 as wired (bits 2..0).
 
     At most one chip or bus holds the programmer link in a process. Every
@@ -86,8 +86,10 @@ class Chip:
     reads first, those it writes, those it reads back), each from 0 to its
     own total. A true result (or an exception, raised again afterwards)
     stops the engine at the next boundary, so the chip holds whole pages or
-    words only; the callback is not called again in that call. Ctrl-C (KeyboardInterrupt) stops a long call the same way, in the
-    main thread. A chip dropped while open is closed.
+    words only; the callback is not called again in that call. Ctrl-C
+    (KeyboardInterrupt) stops a long call the same way, in the main thread,
+    and is raised once the engine has returned. A chip dropped while open
+    is closed.
     """
 
     _close_call = "close"
