@@ -122,7 +122,9 @@ def test_verify_raises_mismatch_listing_the_difference(chip_port1, tmp_path):
     with oruapi.Chip(part="24c02") as chip:
         with pytest.raises(oruapi.Mismatch) as caught:
             chip.verify(bytes(expected))
-    assert "5" in str(caught.value) and f"{expected[5]:02x}" in str(caught.value).lower()
+    message = str(caught.value)
+    assert "1 of 16 bytes" in message
+    assert f"0x0005: expected 0x{expected[5]:02x}, found 0x{expected[5] ^ 0xFF:02x}" in message
 
 
 @pytest.mark.parametrize("line, part", [("sim:24c02", "24c02"), ("sim:93c46", "93c46")])

@@ -55,18 +55,18 @@ def hex_line(address, data, kind=0):
 @pytest.mark.parametrize(
     "content, size, words",
     [
-        (hex_line(0, b"\x01\x02") + ":0200000001\n" + hex_line(0, b"", 1), None, ["bad.hex", "2"]),  # bad sum
-        (hex_line(0x1F0, b"\x01" * 32) + hex_line(0, b"", 1), 0x200, ["bad.hex"]),  # past size
-        (hex_line(0x10, b"\x01") + hex_line(0x10, b"\x02") + hex_line(0, b"", 1), None, ["bad.hex"]),
+        (hex_line(0, b"\x01\x02") + ":0200000001\n" + hex_line(0, b"", 1), None, ["line 2"]),
+        (hex_line(0x1F0, b"\x01" * 32) + hex_line(0, b"", 1), 0x200, ["0x020f"]),
+        (hex_line(0x10, b"\x01") + hex_line(0x10, b"\x02") + hex_line(0, b"", 1), None, ["0x0010", "twice"]),
     ],
-    ids=["checksum", "past-size", "twice"],
+    ids=["short-record", "past-size", "twice"],
 )
 def test_bad_file_refused_naming_it(chip_port1, tmp_path, content, size, words):
     path = tmp_path / "bad.hex"
     path.write_text(content)
     with pytest.raises(oruapi.Refused) as caught:
         oruapi.load_image(path, size=size)
-    for word in words:
+    for word in ["bad.hex"] + words:
         assert word in str(caught.value)
 
 
