@@ -4,28 +4,57 @@
     with oruapi.I2cBus(port=1) as bus:
         data = bus.read(0, 256)
 
+Whole-chip work (a part opened by name or identified, written page by page
+where it differs, verified, erased; image files) goes through liboruchip:
+
+    with oruapi.Chip(port=1, part="24c256", may_write=True) as chip:
+        chip.write(oruapi.load_image("firmware.hex", chip.size))
+
 Port ``n`` is the device that the environment variable ``ORUAPI_COMn`` names
 (``/dev/ttyUSB0``, or ``sim:24c02`` for the simulated programmer), else
-``/dev/ttyS<n-1>``. One bus at a time holds the link; a bus dropped while
-powered on closes it. The library is
-``liboruapi.so.0`` (``oruapi.dll`` on Windows) unless ``ORUAPI_LIBRARY``
-names another.
+``/dev/ttyS<n-1>``. One bus or chip at a time holds the link; one dropped
+while powered on closes it. The libraries are ``liboruapi.so.0`` and
+``liboruchip.so.0`` (``oruapi.dll`` and ``oruchip.dll`` on Windows) unless
+``ORUAPI_LIBRARY`` and ``ORUCHIP_LIBRARY`` name others.
 """
 
 from ._bus import Bus
-from .errors import Error, LibraryNotFound, NoLink, NotAcknowledged, NotWritten, Refused
+from .chip import Chip, Identity, Protection
+from .errors import (
+    ChipError,
+    DeviceFailed,
+    Error,
+    LibraryNotFound,
+    Mismatch,
+    NoLink,
+    NotAcknowledged,
+    NotWritten,
+    Refused,
+    Stopped,
+)
 from .i2c import I2cBus
+from .image import Image, load_image, save_image
 from .microwire import MicrowireBus
 
 __all__ = [
     "Bus",
+    "Chip",
+    "ChipError",
+    "DeviceFailed",
     "Error",
     "I2cBus",
+    "Identity",
+    "Image",
     "LibraryNotFound",
     "MicrowireBus",
+    "Mismatch",
     "NoLink",
     "NotAcknowledged",
     "NotWritten",
+    "Protection",
     "Refused",
+    "Stopped",
+    "load_image",
+    "save_image",
 ]
 __version__ = "0.1.0"

@@ -3,23 +3,12 @@ the context-manager protocol, and closing a link whose bus was dropped."""
 
 from __future__ import annotations
 
-import os
-import sys
 import weakref
 from types import TracebackType
 from typing import Callable, Optional, Type
 
-from . import _library
-from .errors import NoLink, Refused
-
-# The library keeps one link for the whole process, shared by both families.
-# The bus that holds it is referred to weakly, so that dropping the last
-# reference to an open bus lets its finalizer close the link.
-_holder: Callable[[], Optional["Bus"]] = lambda: None
-# Where the holder was powered on, for the message of a refused power-on.
-_holder_site = ""
-
-_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
+from . import _library, _link
+from .errors import NoLink
 
 
 def check_int(name: str, value: int, low: int, high: int) -> int:
@@ -30,23 +19,10 @@ def check_int(name: str, value: int, low: int, high: int) -> int:
     return value
 
 
-def _caller_site() -> str:
-    """file:line of the innermost frame outside this package."""
-    frame = sys._getframe(1)
-    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == _PACKAGE_DIR:
-        frame = frame.f_back
-    if frame is None:
-        return ""
-    return f"{frame.f_code.co_filename}:{frame.f_lineno}"
-
-
 def _release(power_off: Callable[[], int], holder: "weakref.ref[Bus]") -> None:
     """Closes the link of a bus that was collected (or is still open when
     the interpreter exits). Nothing may be raised here."""
-    global _holder, _holder_site
-    if _holder is holder:
-        _holder = lambda: None
-        _holder_site = ""
+    _link.release(holder)
     try:
         power_off()
     except Exception:  # noqa: BLE001 - a finalizer has no one to report to
@@ -62,10 +38,12 @@ class Bus:
     a later bus can open it."""
 
     _family = ""
+    _close_call = "power_off"
 
     def __init__(self, port: int) -> None:
         self.port = check_int("port", port, 1, 0x7FFFFFFF)
         self._finalizer: Optional[weakref.finalize] = None
+        self._reference: Optional["weakref.ref[Bus]"] = None
 
     def __repr__(self) -> str:
         return f"{type(self).__name__}(port={self.port})"
@@ -73,7 +51,7 @@ class Bus:
     @property
     def is_open(self) -> bool:
         """Whether this bus holds the link (powered on and not off since)."""
-        return _holder() is self
+        return _link.holder() is self
 
     def _setup(self) -> None:
         raise NotImplementedError
@@ -94,14 +72,7 @@ class Bus:
         the bus that holds it and where it was powered on), NoLink when the
         port does not open or the programmer does not answer or confirm the
         power-on."""
-        global _holder, _holder_site
-        holder = _holder()
-        if holder is not None:
-            where = f", powered on at {_holder_site}" if _holder_site else ""
-            raise Refused(
-                f"a link is already open on port {holder.port}, held by {holder!r}{where}; "
-                "power it off first (leave its with block, or call its power_off())"
-            )
+        _link.refuse_if_held()
         self._setup()
         if not self._power_on_export()(self.port):
             raise NoLink(
@@ -109,17 +80,15 @@ class Bus:
                 "the programmer did not answer the probe or confirm the power-on, or a link "
                 "opened outside this module is still open"
             )
-        reference = weakref.ref(self)
-        _holder = reference
-        _holder_site = _caller_site()
+        reference = _link.take(self)
+        self._reference = reference
         self._finalizer = weakref.finalize(self, _release, self._power_off_export(), reference)
         self._opened()
 
     def power_off(self) -> None:
         """Powers the part off and closes the link, which is closed in every
         case. Raises NoLink when the programmer did not confirm it."""
-        global _holder, _holder_site
-        if _holder() is not self:
+        if not self.is_open:
             raise NoLink(f"this {self._family} bus is not powered on")
         if self._finalizer is not None:
             self._finalizer.detach()
@@ -127,8 +96,9 @@ class Bus:
         try:
             confirmed = self._power_off_export()()
         finally:
-            _holder = lambda: None
-            _holder_site = ""
+            if self._reference is not None:
+                _link.release(self._reference)
+                self._reference = None
         if not confirmed:
             raise NoLink(f"the programmer on port {self.port} did not confirm the power-off")
 
@@ -138,7 +108,7 @@ class Bus:
         return bool(_library.library().OruCheck(self.port))
 
     def _require_link(self) -> None:
-        if _holder() is not self:
+        if not self.is_open:
             raise NoLink(f"this {self._family} bus is not powered on")
 
     def __enter__(self) -> "Bus":

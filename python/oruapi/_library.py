@@ -51,23 +51,32 @@ def library_name() -> str:
     return "oruapi.dll" if sys.platform == "win32" else "liboruapi.so.0"
 
 
+def load(
+    name: str, title: str, variable: str, package: str, prototypes: dict, stdcall: bool = False
+) -> ctypes.CDLL:
+    """Loads the library ``name`` and sets the prototypes of its exports
+    (name: (result type, argument types)); ``stdcall`` loads it as WinDLL.
+    Raises LibraryNotFound naming the library (``title``), the package that
+    installs it and the environment variable that names it instead."""
+    try:
+        lib = ctypes.WinDLL(name) if stdcall else ctypes.CDLL(name)  # type: ignore[attr-defined]
+    except OSError as error:
+        raise LibraryNotFound(
+            f"cannot load the {title} library {name!r} ({error}); install {package}, "
+            f"or name the library in {variable}"
+        ) from error
+    for export, (result, arguments) in prototypes.items():
+        function = getattr(lib, export)
+        function.restype = result
+        function.argtypes = arguments
+    return lib
+
+
 def library() -> ctypes.CDLL:
     """The loaded library, loaded at the first call; raises LibraryNotFound."""
     global _loaded
     if _loaded is None:
-        name = library_name()
-        try:
-            lib = ctypes.CDLL(name)
-        except OSError as error:
-            raise LibraryNotFound(
-                f"cannot load the oruapi library {name!r} ({error}); install liboruapi0, "
-                "or name the library in ORUAPI_LIBRARY"
-            ) from error
-        for export, (result, arguments) in _PROTOTYPES.items():
-            function = getattr(lib, export)
-            function.restype = result
-            function.argtypes = arguments
-        _loaded = lib
+        _loaded = load(library_name(), "oruapi", "ORUAPI_LIBRARY", "liboruapi0", _PROTOTYPES)
     return _loaded
 
 

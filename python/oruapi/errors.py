@@ -40,4 +40,32 @@ class NotWritten(NotAcknowledged):
 class Refused(Error):
     """The call was refused without reaching the part: another link is open,
     the bus's organisation or options do not allow it, or the library was
-    busy with another call."""
+    busy with another call. For a Chip and the image files: a bad argument,
+    a part name the engine does not know, a file that cannot be read,
+    written or used, or a chip already open."""
+
+
+class ChipError(Error):
+    """A whole-chip call failed on the way; the message is the engine's, the
+    words orutool shows. ``done`` is the number of bytes the call finished
+    (whole pages or words) before it ended."""
+
+    def __init__(self, message: str, done: int = 0) -> None:
+        super().__init__(message)
+        self.done = done
+
+
+class DeviceFailed(ChipError):
+    """The programmer or the part failed (no answer, a part that stayed
+    busy, a power-on or power-off not confirmed), or the socket holds
+    another part than the one named."""
+
+
+class Mismatch(ChipError):
+    """Verify found that the chip differs from the data; the message lists
+    the differences."""
+
+
+class Stopped(ChipError):
+    """The progress callback asked to stop; the chip holds whole pages or
+    words only, ``done`` bytes of the call's."""

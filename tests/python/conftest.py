@@ -21,3 +21,13 @@ def port1(monkeypatch):
         monkeypatch.setenv("ORUAPI_COM1", line)
 
     return attach
+
+
+@pytest.fixture
+def chip_port1(port1, monkeypatch):
+    """As port1, for tests of the whole-chip engine (ORUCHIP_LIBRARY names
+    the engine under test); port 2 is a simulated programmer whose port is
+    held, so that no test opens the machine's own serial devices."""
+    assert os.environ.get("ORUCHIP_LIBRARY"), "ORUCHIP_LIBRARY must name the engine under test"
+    monkeypatch.setenv("ORUAPI_COM2", "sim:24c02,held=1")
+    return port1
