@@ -9,12 +9,13 @@ namespace orutool::capi {
 namespace {
 
 // Hands each step's bytes to the caller's callback and keeps its wish to
-// stop for the next StopPoint.
+// stop for the next StopPoint: in the call's flag, so that a stop asked at
+// the end of one step also ends the steps after it.
 class CallbackProgress final : public TransferProgress {
  public:
   CallbackProgress(oruchip_progress progress, void* context, std::uint64_t total,
-                   std::uint32_t* done)
-      : progress_(progress), context_(context), total_(total), done_(done) {
+                   std::uint32_t* done, bool& stop)
+      : progress_(progress), context_(context), total_(total), done_(done), stop_(stop) {
     if (done_ != nullptr) *done_ = 0;
     Tell(0);
   }
@@ -31,9 +32,10 @@ class CallbackProgress final : public TransferProgress {
  private:
   void Tell(std::uint64_t done) {
     told_ = done;
-    if (progress_ != nullptr)
-      stop_ = progress_(context_, static_cast<std::uint32_t>(done),
-                        static_cast<std::uint32_t>(total_)) != 0;
+    if (progress_ != nullptr &&
+        progress_(context_, static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(total_)) !=
+            0)
+      stop_ = true;
   }
 
   oruchip_progress progress_;  // may be null
@@ -41,7 +43,7 @@ class CallbackProgress final : public TransferProgress {
   std::uint64_t total_;        // bytes of the step
   std::uint32_t* done_;        // the call's count, when this step is counted
   std::uint64_t told_ = 0;     // the last done told
-  bool stop_ = false;          // the callback asked to stop
+  bool& stop_;                 // the callback asked to stop, in this call
 };
 
 }  // namespace
@@ -51,6 +53,7 @@ void CallerFrontEnd::StartCall(oruchip_progress progress, void* context, std::st
   context_ = context;
   counted_ = counted;
   done_ = 0;
+  stop_ = false;
 }
 
 std::uint64_t CallerFrontEnd::NowUs() {
@@ -62,7 +65,7 @@ std::uint64_t CallerFrontEnd::NowUs() {
 std::unique_ptr<TransferProgress> CallerFrontEnd::Progress(std::string_view label,
                                                            std::uint64_t total) {
   return std::make_unique<CallbackProgress>(progress_, context_, total,
-                                            label == counted_ ? &done_ : nullptr);
+                                            label == counted_ ? &done_ : nullptr, stop_);
 }
 
 std::string CallerFrontEnd::PowerOnFailure(const PartInfo& part, int port) {

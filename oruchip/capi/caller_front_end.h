@@ -16,7 +16,8 @@ namespace orutool::capi {
 class CallerFrontEnd final : public FrontEnd {
  public:
   // Before each long call: its callback (may be null) and the step whose
-  // bytes count as the call's ("read", "write", "verify"); done is reset.
+  // bytes count as the call's ("read", "write", "verify"); done and the
+  // stop request are reset.
   void StartCall(oruchip_progress progress, void* context, std::string_view counted);
   // The bytes the counted step finished.
   std::uint32_t done() const { return done_; }
@@ -32,6 +33,7 @@ class CallerFrontEnd final : public FrontEnd {
   void* context_ = nullptr;              // handed back to it
   std::string counted_;                  // the step oruchip_done reports
   std::uint32_t done_ = 0;               // its bytes finished
+  bool stop_ = false;                    // the callback asked this call to stop
 };
 
 // Why part's power-on on port failed, in orutool's words where they need

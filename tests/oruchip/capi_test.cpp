@@ -248,6 +248,25 @@ TEST_F(Capi, AStopFromTheCallbackEndsAtAPageBoundary) {
   ASSERT_EQ(Open("24c02"), ORUCHIP_OK) << LastMessage();
 }
 
+// A stop asked at the last report of a step (done == total) holds for the
+// steps after it: the write that follows the read of the pages writes
+// nothing.
+TEST_F(Capi, AStopAtTheEndOfAStepEndsTheCall) {
+  const Bytes content = RandomBytes(256, 18);
+  Attach("24c02", content);
+  ASSERT_EQ(Open("24c02"), ORUCHIP_OK);
+  Bytes data = content;
+  for (std::uint8_t& b : data) b = static_cast<std::uint8_t>(~b);
+  auto stopAtTheFirstEnd = [](void*, std::uint32_t done, std::uint32_t total) -> std::int32_t {
+    return done == total ? 1 : 0;
+  };
+  EXPECT_EQ(oruchip_write(chip, 0, data.data(), nullptr, 256, 0, stopAtTheFirstEnd, nullptr),
+            ORUCHIP_STOPPED);
+  EXPECT_EQ(oruchip_done(chip), 0u);
+  EXPECT_EQ(Held(), content);
+  EXPECT_EQ(Cycles(), 0u);
+}
+
 // 93s46 image: memory, then the register (word address), then its flags.
 std::string Register(std::uint16_t word, bool cleared) {
   return {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8),
