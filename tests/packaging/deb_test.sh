@@ -107,12 +107,18 @@ echo "a C client of each library builds with the root's pkg-config file and CMak
 
 head -c 256 /dev/zero | tr '\0' 'p' >"$scratch/24c02.bin"
 out=$(cd "$scratch" && PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
-  ORUAPI_LIBRARY="$libdir/liboruapi.so.0" ORUAPI_COM1="sim:24c02,image=$scratch/24c02.bin" python3 -c '
+  ORUAPI_LIBRARY="$libdir/liboruapi.so.0" ORUCHIP_LIBRARY="$libdir/liboruchip.so.0" \
+  ORUAPI_COM1="sim:24c02,image=$scratch/24c02.bin" python3 -c '
 import oruapi
 with oruapi.I2cBus() as bus:
-    print(bus.read(0, 4))')
-[ "$out" = "b'pppp'" ] || { echo "python3 read $out"; exit 1; }
-echo "python3 imports oruapi and reads a simulated 24c02"
+    print(bus.read(0, 4))
+with oruapi.Chip(part="24c02") as chip:
+    print(chip.read(252, 4))')
+[ "$out" = "b'pppp'"$'\n'"b'pppp'" ] || { echo "python3 read $out"; exit 1; }
+# Chip loads liboruchip: the module's package depends on it.
+dpkg-deb -f "$debs"/python3-oruapi_*.deb Depends | grep -qE '(^|, )liboruchip0( |,|$)' \
+  || { echo "python3-oruapi does not depend on liboruchip0"; exit 1; }
+echo "python3 imports oruapi and reads a simulated 24c02 through a bus and through Chip"
 
 for page in man1/orutool.1.gz man1/bustest.1.gz man3/oruapi.3.gz man3/oruchip.3.gz; do
   MANWIDTH=80 man -l "$root/usr/share/man/$page" 2>&1 | grep -q '^NAME' || { echo "$page does not render"; exit 1; }
