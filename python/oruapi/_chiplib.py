@@ -68,21 +68,17 @@ _PROTOTYPES = {
 _loaded: Optional[ctypes.CDLL] = None
 
 
-def library_name() -> str:
-    """The library to load: ``ORUCHIP_LIBRARY`` when set (a path or a name),
-    else ``oruchip.dll`` on Windows and ``liboruchip.so.0`` elsewhere."""
-    override = os.environ.get("ORUCHIP_LIBRARY")
-    if override:
-        return override
-    return "oruchip.dll" if sys.platform == "win32" else "liboruchip.so.0"
-
-
 def library() -> ctypes.CDLL:
     """The loaded engine, loaded at the first call; raises LibraryNotFound."""
     global _loaded
     if _loaded is None:
         _loaded = _library.load(
-            library_name(), "oruchip", "ORUCHIP_LIBRARY", "liboruchip0", _PROTOTYPES, stdcall=STDCALL
+            _library.library_name("oruchip", "ORUCHIP_LIBRARY"),
+            "oruchip",
+            "ORUCHIP_LIBRARY",
+            "liboruchip0",
+            _PROTOTYPES,
+            stdcall=STDCALL,
         )
     return _loaded
 

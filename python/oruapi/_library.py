@@ -42,13 +42,14 @@ _PROTOTYPES = {
 _loaded: Optional[ctypes.CDLL] = None
 
 
-def library_name() -> str:
-    """The library to load: ``ORUAPI_LIBRARY`` when set (a path or a name),
-    else ``oruapi.dll`` on Windows and ``liboruapi.so.0`` elsewhere."""
-    override = os.environ.get("ORUAPI_LIBRARY")
+def library_name(title: str, variable: str) -> str:
+    """The library to load: the environment variable ``variable`` when set (a
+    path or a name), else ``<title>.dll`` on Windows and ``lib<title>.so.0``
+    elsewhere."""
+    override = os.environ.get(variable)
     if override:
         return override
-    return "oruapi.dll" if sys.platform == "win32" else "liboruapi.so.0"
+    return f"{title}.dll" if sys.platform == "win32" else f"lib{title}.so.0"
 
 
 def load(
@@ -76,7 +77,9 @@ def library() -> ctypes.CDLL:
     """The loaded library, loaded at the first call; raises LibraryNotFound."""
     global _loaded
     if _loaded is None:
-        _loaded = load(library_name(), "oruapi", "ORUAPI_LIBRARY", "liboruapi0", _PROTOTYPES)
+        _loaded = load(
+            library_name("oruapi", "ORUAPI_LIBRARY"), "oruapi", "ORUAPI_LIBRARY", "liboruapi0", _PROTOTYPES
+        )
     return _loaded
 
 
