@@ -159,6 +159,54 @@ describe('on the simulated programmer', () => {
     assert.match(differs.text, /0x00c8: expected 0xd2, found 0x2d/);
   });
 
+  // What is written to a simulated part is kept in the browser per part: a
+  // reload finds it again, another part keeps its own content, and the
+  // sample content comes back on request.
+  test('a simulated part keeps what was written to it across a reload', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    const image = Array.from({length: 256}, (_, i) => (i * 29 + 3) & 0xff);
+    await page.setInputFiles('#file', {name: 'kept.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(image)});
+    const written = await runJob(page, 'write');
+    assert.equal(written.failed, false, written.text);
+
+    await page.reload();
+    await page.waitForSelector('body[data-ready="yes"]');
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.waitForSelector('#sim-reset:not([disabled])');
+    assert.match(await page.textContent('#connection'), /holding what it held before/);
+    await page.selectOption('#part', '24c02');
+    assert.equal((await runJob(page, 'read')).failed, false);
+    assert.deepEqual(await hexViewBytes(page), image);
+
+    // Another part of the list was never written: it holds its sample.
+    await page.selectOption('#sim-part', '24c04');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c04');
+    await runJob(page, 'read');
+    const sample = [...Buffer.from('Sample content of a simulated 24c04. ')];
+    assert.deepEqual((await hexViewBytes(page)).slice(0, sample.length), sample);
+
+    // Back to the 24c02, and its sample content put back for good.
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.click('#sim-reset');
+    await page.waitForFunction(() => /sample content again/.test(document.getElementById('message').textContent));
+    await page.reload();
+    await page.waitForSelector('body[data-ready="yes"]');
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    await runJob(page, 'read');
+    assert.deepEqual((await hexViewBytes(page)).slice(0, 37),
+                     [...Buffer.from('Sample content of a simulated 24c02. ')]);
+    assert.deepEqual(page.errors, []);
+  });
+
   test('erases, checks for blank and saves the image read in each format', async () => {
     const page = await openPage();
     await page.selectOption('#sim-part', '24c02');

@@ -104,6 +104,7 @@
   // ---- the controls ------------------------------------------------------
   const jobButtons = ['identify', 'read', 'erase', 'blank', 'write', 'verify'].map($);
   let connected = false;
+  let simPart = null;  // the simulated part in the socket, null on a real port
   function showMessage(text, failed) {
     const line = $('message');
     line.textContent = text;
@@ -113,6 +114,7 @@
     for (const button of jobButtons) button.disabled = busy || !connected;
     $('connect').disabled = busy || !('serial' in navigator);
     $('try-sim').disabled = busy;
+    $('sim-reset').disabled = busy || !simPart;
     $('cancel').disabled = !busy;
     document.body.dataset.busy = busy ? 'yes' : 'no';
   }
@@ -129,6 +131,7 @@
       } catch (error) {
         showMessage(error instanceof EngineError ? error.message : `${what} failed: ${error}`, true);
       } finally {
+        await keepSimPart();
         setBusy(false);
       }
     });
@@ -156,6 +159,7 @@
     }
     oru.serialPort = port;
     engine.usePort('webserial:');
+    simPart = null;
     const info = port.getInfo ? port.getInfo() : {};
     const usb = info.usbVendorId !== undefined
       ? ` (USB ${info.usbVendorId.toString(16).padStart(4, '0')}:` +
@@ -165,27 +169,92 @@
     setBusy(false);
   }));
 
-  // A simulated part starts with sample content, so that it can be told
-  // from the other parts by reading; what is written to it stays for the page.
-  const sampled = new Set();
+  // ---- the simulated parts, kept in the browser ---------------------------
+  // What a simulated part holds is kept per part in IndexedDB, so a session
+  // without hardware survives a reload: the part's image file (with the
+  // protect register of a 93s part after the memory) is stored after every
+  // job and given back to the simulated programmer when the part is tried
+  // again. Without IndexedDB (a private window may refuse it) the part lasts
+  // as long as the page.
+  const keeper = {
+    db: undefined,  // the open database; null when the browser refuses one
+    async open() {
+      if (this.db !== undefined) return this.db;
+      this.db = await new Promise((resolve) => {
+        try {
+          const request = indexedDB.open('oruweb', 1);
+          request.onupgradeneeded = () => request.result.createObjectStore('sim-parts');
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => resolve(null);
+        } catch (error) {
+          resolve(null);
+        }
+      });
+      return this.db;
+    },
+    // One request on the store; its result, or undefined when it failed.
+    async request(mode, make) {
+      const db = await this.open();
+      if (!db) return undefined;
+      return new Promise((resolve) => {
+        try {
+          const request = make(db.transaction('sim-parts', mode).objectStore('sim-parts'));
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => resolve(undefined);
+        } catch (error) {
+          resolve(undefined);
+        }
+      });
+    },
+    get(name) { return this.request('readonly', (s) => s.get(name)); },
+    put(name, bytes) { return this.request('readwrite', (s) => s.put(bytes, name)); },
+  };
+
+  const simImage = (part) => `/sim/${part.name}.bin`;
+
+  // A simulated part's first content: words that tell it from the other
+  // parts by reading, then a pattern. The simulated 93s parts keep their
+  // protect register after the memory: its two bytes, low first, and flags
+  // (0x03: cleared, not locked).
+  function sampleContent(part) {
+    const bytes = new Uint8Array(part.size + (part.protect ? 3 : 0));
+    const text = new TextEncoder().encode(`Sample content of a simulated ${part.name}. `);
+    for (let i = 0; i < part.size; ++i) bytes[i] = i < text.length ? text[i] : (i * 7) & 0xff;
+    if (part.protect) bytes.set([0xff, 0xff, 0x03], part.size);
+    return bytes;
+  }
+
+  // Stores what the simulated part holds now (after a job).
+  async function keepSimPart() {
+    if (!simPart) return;
+    const path = simImage(simPart);
+    if (oru.FS.analyzePath(path).exists) await keeper.put(simPart.name, oru.FS.readFile(path));
+  }
+
+  // Puts content (or the part's sample) in the simulated part's image file.
+  async function fillSimPart(part, content) {
+    oru.FS.mkdirTree('/sim');
+    oru.FS.writeFile(simImage(part), content ?? sampleContent(part));
+    await keeper.put(part.name, oru.FS.readFile(simImage(part)));
+  }
+
   $('try-sim').addEventListener('click', () => enqueue(async () => {
     const part = parts.find((p) => p.name === $('sim-part').value);
-    const image = `/sim/${part.name}.bin`;
-    if (!sampled.has(part.name)) {
-      // The simulated 93s parts keep their protect register after the memory:
-      // its two bytes, low first, and flags (0x03: cleared, not locked).
-      const bytes = new Uint8Array(part.size + (part.protect ? 3 : 0));
-      const text = new TextEncoder().encode(`Sample content of a simulated ${part.name}. `);
-      for (let i = 0; i < part.size; ++i) bytes[i] = i < text.length ? text[i] : (i * 7) & 0xff;
-      if (part.protect) bytes.set([0xff, 0xff, 0x03], part.size);
-      oru.FS.mkdirTree('/sim');
-      oru.FS.writeFile(image, bytes);
-      sampled.add(part.name);
-    }
-    engine.usePort(`sim:${part.name},image=${image}`);
-    $('connection').textContent = `Simulated programmer with a ${part.name} in the socket.`;
+    const kept = await keeper.get(part.name);
+    const usable = kept instanceof Uint8Array && kept.length === sampleContent(part).length;
+    await fillSimPart(part, usable ? kept : null);
+    engine.usePort(`sim:${part.name},image=${simImage(part)}`);
+    simPart = part;
+    $('connection').textContent = `Simulated programmer with a ${part.name} in the socket` +
+      (usable ? ', holding what it held before.' : ', holding sample content.');
     connected = true;
     setBusy(false);
+  }));
+
+  $('sim-reset').addEventListener('click', () => enqueue(async () => {
+    if (!simPart) return;
+    await fillSimPart(simPart, null);
+    showMessage(`The simulated ${simPart.name} holds its sample content again.`, false);
   }));
 
   // ---- the jobs -----------------------------------------------------------
