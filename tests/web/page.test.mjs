@@ -78,13 +78,16 @@ async function hexViewBytes(page) {
     line.slice(10, 57).trim().split(' ').map((h) => parseInt(h, 16)));
 }
 
-// An Intel HEX file of bytes at address 0, 16 to a record.
-function intelHex(bytes) {
+const hex = (n) => n.toString(16).padStart(2, '0');
+
+// An Intel HEX file of bytes from address start, 16 to a record.
+function intelHex(bytes, start = 0) {
   const hex2 = (n) => n.toString(16).padStart(2, '0').toUpperCase();
   const lines = [];
   for (let at = 0; at < bytes.length; at += 16) {
     const row = bytes.slice(at, at + 16);
-    const record = [row.length, at >> 8, at & 0xff, 0, ...row];
+    const address = start + at;
+    const record = [row.length, address >> 8, address & 0xff, 0, ...row];
     const sum = (0x100 - (record.reduce((a, b) => a + b, 0) & 0xff)) & 0xff;
     lines.push(':' + [...record, sum].map(hex2).join(''));
   }
@@ -157,6 +160,56 @@ describe('on the simulated programmer', () => {
     const differs = await runJob(page, 'verify');
     assert.equal(differs.failed, true, differs.text);
     assert.match(differs.text, /0x00c8: expected 0xd2, found 0x2d/);
+  });
+
+  // The file view shows the file as the engine reads it, a gap as --; a
+  // verify marks the bytes that differ in both views and counts them, and a
+  // matching file marks none.
+  test('the hex views show the chip and the file, and a verify marks what differs', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    const image = Array.from({length: 256}, (_, i) => (i * 11 + 7) & 0xff);
+    await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(image)});
+    assert.equal((await runJob(page, 'write')).failed, false);
+
+    // An Intel HEX file of the first 32 bytes, then bytes 64..79: 32..63 are a gap.
+    const hexFile = intelHex(image.slice(0, 32)).replace(/:00000001FF\n$/, '') +
+      intelHex(image.slice(64, 80), 64);
+    await page.setInputFiles('#file', {name: 'part.hex', mimeType: 'text/plain',
+                                       buffer: Buffer.from(hexFile)});
+    await page.waitForFunction(() => /part\.hex/.test(document.getElementById('file-name').textContent));
+    const fileLines = (await page.textContent('#file-view')).split('\n');
+    assert.equal(fileLines.length, 5);
+    assert.match(fileLines[2], /^00000020  (-- ){15}--  \.{16}$/);
+    assert.equal(fileLines[4].slice(10, 12), hex(image[64]));
+
+    const matches = await runJob(page, 'verify');
+    assert.equal(matches.failed, false, matches.text);
+    assert.match(await page.textContent('#differences'), /No byte differs/);
+
+    const cases = [[5, 0x00], [31, 0xff], [70, 0x5a]];
+    const other = image.slice(0, 80);
+    for (const [at, value] of cases) other[at] = value;
+    await page.setInputFiles('#file', {name: 'other.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(other)});
+    const differs = await runJob(page, 'verify');
+    assert.equal(differs.failed, true, differs.text);
+    assert.match(await page.textContent('#differences'), /^3 bytes differ/);
+    for (const [view, expected] of [['hex-view', image], ['file-view', other]]) {
+      const marked = await page.$$eval(`#${view} .differs`, (cells) =>
+        cells.map((c) => [Number(c.dataset.offset), c.textContent]));
+      assert.deepEqual(marked, cases.map(([at]) => [at, hex(expected[at])]), view);
+    }
+    // The views keep their columns with the marks in them.
+    assert.deepEqual(await hexViewBytes(page), image);
+
+    // A read shows the chip again, unmarked.
+    await runJob(page, 'read');
+    assert.equal(await page.$$eval('#hex-view .differs', (cells) => cells.length), 0);
+    assert.equal(await page.textContent('#differences'), '');
   });
 
   // What is written to a simulated part is kept in the browser per part: a

@@ -71,8 +71,8 @@
 
   // A failed engine call, with the engine's words.
   class EngineError extends Error {
-    constructor(result) {
-      super(lastMessage() || `the engine answered ${result}`);
+    constructor(result, message = lastMessage()) {
+      super(message || `the engine answered ${result}`);
       this.result = result;
     }
   }
@@ -272,13 +272,14 @@
     return withBuffers([size], async (buffer) => {
       check(await engine.read(chip, 0, buffer, size, progress, 0));
       image = {part, bytes: oru.HEAPU8.slice(buffer, buffer + size)};
-      showImage();
+      differing = null;
+      showViews();
       return `Read ${size} bytes of the ${part}.`;
     });
   })));
 
   // The chosen file, loaded for the open chip into data and used.
-  async function loadFile(chip, data, used, size) {
+  async function loadFile(data, used, size) {
     const file = $('file').files[0];
     if (!file) throw new Error('no file chosen');
     oru.FS.mkdirTree('/upload');
@@ -302,7 +303,7 @@
       job(what, () => withChip(flags, (chip, part) => {
         const size = engine.size(chip);
         return withBuffers([size, size], async (data, used) => {
-          const name = await loadFile(chip, data, used, size);
+          const name = await loadFile(data, used, size);
           return work(chip, part, data, used, size, name);
         });
       }));
@@ -313,10 +314,30 @@
       check(await engine.write(chip, 0, data, used, size, VERIFY, progress, 0));
       return `Wrote ${name} onto the ${part} and read it back: it matches.`;
     }));
+  // A verify that finds differences reads the chip too, to show it beside
+  // the file with the bytes that differ marked.
   $('verify').addEventListener('click', fileJob('Verifying', 0,
     async (chip, part, data, used, size, name) => {
-      check(await engine.verify(chip, 0, data, used, size, progress, 0));
-      return `The ${part} holds ${name}.`;
+      const result = await engine.verify(chip, 0, data, used, size, progress, 0);
+      if (result !== Result.MISMATCH) check(result);
+      const words = lastMessage();
+      shownFile = {name, bytes: oru.HEAPU8.slice(data, data + size),
+                   used: oru.HEAPU8.slice(used, used + size)};
+      if (result === Result.OK) {
+        differing = new Set();
+        showViews();
+        return `The ${part} holds ${name}.`;
+      }
+      await withBuffers([size], async (buffer) => {
+        check(await engine.read(chip, 0, buffer, size, progress, 0));
+        image = {part, bytes: oru.HEAPU8.slice(buffer, buffer + size)};
+      });
+      differing = new Set();
+      for (let i = 0; i < size; ++i) {
+        if (shownFile.used[i] && shownFile.bytes[i] !== image.bytes[i]) differing.add(i);
+      }
+      showViews();
+      throw new EngineError(result, words);
     }));
 
   $('erase').addEventListener('click', () => job('Erasing', () => withChip(MAY_WRITE,
@@ -332,22 +353,74 @@
 
   $('cancel').addEventListener('click', () => { stopRequested = true; });
 
-  // ---- the image read ------------------------------------------------------
+  // ---- the chip and the file ----------------------------------------------
+  // The hex views: the chip as last read, the file as last chosen (bytes it
+  // does not give shown as --), and after a verify the bytes that differ
+  // marked in both.
+  let shownFile = null;  // {name, bytes, used}
+  let differing = null;  // offsets that differ after the last verify, or null
+
   const hex2 = (n) => n.toString(16).padStart(2, '0');
-  function showImage() {
-    const {bytes, part} = image;
+  const escapeHtml = (c) => ({'<': '&lt;', '>': '&gt;', '&': '&amp;'}[c] ?? c);
+  // The lines of a hex view as HTML: offset, 16 bytes, their text; a byte
+  // that differs is a cell of class "differs".
+  function hexLines(bytes, used) {
     const lines = [];
     for (let offset = 0; offset < bytes.length; offset += 16) {
-      const row = bytes.subarray(offset, offset + 16);
-      const hex = Array.from(row, hex2).join(' ').padEnd(47);
-      const text = Array.from(row, (b) => (b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '.'))
-        .join('');
-      lines.push(`${offset.toString(16).padStart(8, '0')}  ${hex}  ${text}`);
+      const end = Math.min(offset + 16, bytes.length);
+      const cells = [];
+      let text = '';
+      for (let i = offset; i < end; ++i) {
+        const given = !used || used[i];
+        const b = bytes[i];
+        const cell = given ? hex2(b) : '--';
+        cells.push(differing?.has(i)
+          ? `<span class="differs" data-offset="${i}">${cell}</span>` : cell);
+        text += given && b >= 0x20 && b < 0x7f ? escapeHtml(String.fromCharCode(b)) : '.';
+      }
+      const pad = ' '.repeat(47 - ((end - offset) * 3 - 1));
+      lines.push(`${offset.toString(16).padStart(8, '0')}  ${cells.join(' ')}${pad}  ${text}`);
     }
-    $('hex-view').textContent = lines.join('\n');
-    $('image-size').textContent = `${bytes.length} bytes of the ${part}.`;
-    $('save').disabled = false;
+    return lines.join('\n');
   }
+
+  function showViews() {
+    if (image) {
+      $('hex-view').innerHTML = hexLines(image.bytes, null);
+      $('image-size').textContent = `${image.bytes.length} bytes of the ${image.part}.`;
+      $('save').disabled = false;
+    }
+    if (shownFile) {
+      let end = shownFile.bytes.length;
+      while (end > 0 && !shownFile.used[end - 1]) --end;
+      $('file-view').innerHTML = hexLines(shownFile.bytes.subarray(0, end), shownFile.used);
+      $('file-name').textContent = shownFile.name;
+    }
+    const count = differing ? differing.size : null;
+    $('differences').textContent = count === null ? ''
+      : count === 0 ? 'No byte differs between the chip and the file.'
+      : `${count} byte${count === 1 ? '' : 's'} differ${count === 1 ? 's' : ''} between ` +
+        'the chip and the file (marked).';
+  }
+
+  // The file chosen, shown as the engine reads it (up to the largest part).
+  const largest = Math.max(...parts.map((p) => p.size));
+  function showChosenFile() {
+    const file = $('file').files[0];
+    if (!file) return;
+    enqueue(() => withBuffers([largest, largest], async (data, used) => {
+      try {
+        const name = await loadFile(data, used, largest);
+        shownFile = {name, bytes: oru.HEAPU8.slice(data, data + largest),
+                     used: oru.HEAPU8.slice(used, used + largest)};
+        differing = null;
+        showViews();
+      } catch (error) {
+        showMessage(error.message, true);
+      }
+    }));
+  }
+  $('file').addEventListener('change', showChosenFile);
 
   $('save').addEventListener('click', () => enqueue(async () => {
     if (!image) return;
