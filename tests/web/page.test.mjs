@@ -282,6 +282,9 @@ describe('on the simulated programmer', () => {
     }
   });
 
+  // The words beside the progress bar while a read runs: step, bytes, rate
+  // and time left. Cancel stops it at a chunk boundary with the engine's
+  // words, which give the count the progress bar last showed.
   test('Cancel stops a read part-way with the engine\'s words', async (t) => {
     const page = await openPage();
     await page.selectOption('#sim-part', '24c512');
@@ -289,12 +292,71 @@ describe('on the simulated programmer', () => {
     await page.selectOption('#part', '24c512');
     await page.click('#read');
     await page.waitForFunction(() => document.getElementById('progress').value > 0);
+    const running = await page.textContent('#progress-text');
+    t.diagnostic(running);
+    assert.match(running,
+                 /^Reading: \d+ of 65536 bytes, [\d.]+ (bytes|KB)\/s, (\d+(\.\d+)? s|\d+ min \d\d s) left$/);
     await page.click('#cancel');
     await page.waitForSelector('body[data-busy="no"]');
     assert.equal(await page.evaluate(() => document.getElementById('message').classList.contains('failed')), true);
     const stopped = await page.textContent('#message');
     t.diagnostic(stopped);
     assert.doesNotMatch(stopped, /^Read /);
+    const [, count] = stopped.match(/^stopped after (\d+) of 65536 bytes read$/) ?? [];
+    assert.ok(Number(count) > 0 && Number(count) < 65536, stopped);
+    assert.match(await page.textContent('#progress-text'),
+                 new RegExp(`^Reading: ${count} of 65536 bytes in [\\d.]+ s$`));
+  });
+
+  // A write stopped in its writing step leaves whole pages: the ones before
+  // the stop hold the file, the rest what they held.
+  test('Cancel stops a write at a page boundary', async (t) => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c64');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c64');
+    const size = 8192;
+    const text = Buffer.from('Sample content of a simulated 24c64. ');
+    const sample = Array.from({length: size}, (_, i) => (i < text.length ? text[i] : (i * 7) & 0xff));
+    const image = sample.map((b) => b ^ 0xff);
+    await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(image)});
+    await page.click('#write');
+    await page.waitForFunction(() => /^Writing: [1-9]/.test(document.getElementById('progress-text').textContent));
+    await page.click('#cancel');
+    await page.waitForSelector('body[data-busy="no"]');
+    const stopped = await page.textContent('#message');
+    t.diagnostic(stopped);
+    const [, pages] = stopped.match(/^stopped after (\d+) of 256 pages; run the write again/) ?? [];
+    assert.ok(Number(pages) > 0 && Number(pages) < 256, stopped);
+
+    await runJob(page, 'read');
+    const bytes = await hexViewBytes(page);
+    const boundary = Number(pages) * 32;
+    assert.deepEqual(bytes.slice(0, boundary), image.slice(0, boundary));
+    assert.deepEqual(bytes.slice(boundary), sample.slice(boundary));
+  });
+
+  // Each job names the step under way, and a read says how long it took.
+  test('the progress words name each step of a write', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    await page.evaluate(() => {
+      window.seenSteps = new Set();
+      new MutationObserver(() => {
+        const [step] = document.getElementById('progress-text').textContent.split(':');
+        window.seenSteps.add(step);
+      }).observe(document.getElementById('progress-text'), {childList: true, characterData: true, subtree: true});
+    });
+    await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.alloc(256, 0x42)});
+    assert.equal((await runJob(page, 'write')).failed, false);
+    assert.deepEqual(await page.evaluate(() => [...window.seenSteps].filter(Boolean)),
+                     ['Reading', 'Writing', 'Reading back']);
+    assert.match(await page.textContent('#progress-text'), /^Reading back: 256 of 256 bytes in [\d.]+ s$/);
+    assert.match((await runJob(page, 'read')).text, /^Read 256 bytes of the 24c02 in [\d.]+ s\.$/);
   });
 });
 

@@ -6,6 +6,51 @@
 // the part off again, as the command-line front end does.
 'use strict';
 
+// "1.2 KB/s", "420 bytes/s".
+function rateText(bytesPerSecond) {
+  return bytesPerSecond >= 1000 ? `${(bytesPerSecond / 1000).toFixed(1)} KB/s`
+    : `${Math.round(bytesPerSecond)} bytes/s`;
+}
+// "0.84 s", "12 s", "3 min 05 s".
+function durationText(seconds) {
+  if (seconds < 10) return `${seconds.toFixed(seconds < 1 ? 2 : 1)} s`;
+  if (seconds < 60) return `${Math.round(seconds)} s`;
+  const whole = Math.round(seconds);
+  return `${Math.floor(whole / 60)} min ${String(whole % 60).padStart(2, '0')} s`;
+}
+
+// The words beside the progress bar. A long call reports each of its steps
+// in turn (a write: reading what the data touches, writing, reading back),
+// each counting from 0 to its total; a count that goes back, or a new
+// total, is the next step. Rate and time left are those of the step.
+function progressTracker() {
+  let names = [];   // the job's steps, in the order the engine runs them
+  let step = null;  // {index, total, last, start}
+  const name = () => (names[step.index] ? `${names[step.index]}: ` : '');
+  const elapsed = () => (performance.now() - step.start) / 1000;
+  return {
+    begin(stepNames) { names = stepNames; step = null; },
+    report(done, total) {
+      if (!step || done < step.last || total !== step.total) {
+        step = {index: step ? step.index + 1 : 0, total, last: done, start: performance.now()};
+      }
+      step.last = done;
+      const seconds = elapsed();
+      let text = `${name()}${done} of ${total} bytes`;
+      if (done > 0 && seconds > 0) {
+        const rate = done / seconds;
+        text += `, ${rateText(rate)}, ${durationText((total - done) / rate)} left`;
+      }
+      return text;
+    },
+    // The last step's count and its time, once the call is over.
+    end() {
+      if (!step) return '';
+      return `${name()}${step.last} of ${step.total} bytes in ${durationText(elapsed())}`;
+    },
+  };
+}
+
 (async function main() {
   const $ = (id) => document.getElementById(id);
   const Result = {OK: 0, DEVICE: 1, USAGE: 2, STOPPED: 3, MISMATCH: 4, NOT_BLANK: 5};
@@ -17,11 +62,13 @@
 
   let stopRequested = false;
   const progressBar = $('progress');
+  const tracker = progressTracker();
   const oru = await createOruModule({
     // Called by the engine's progress reports; true asks it to stop.
     onProgress(done, total) {
       progressBar.max = Math.max(total, 1);
       progressBar.value = done;
+      $('progress-text').textContent = tracker.report(done, total);
       return stopRequested;
     },
   });
@@ -120,10 +167,12 @@
   }
 
   // Runs one job from a button: busy while it runs, its words shown after.
-  function job(what, work) {
+  function job(what, work, steps = [what]) {
     return enqueue(async () => {
       stopRequested = false;
       progressBar.value = 0;
+      tracker.begin(steps);
+      $('progress-text').textContent = '';
       setBusy(true);
       showMessage(`${what}…`, false);
       try {
@@ -131,6 +180,7 @@
       } catch (error) {
         showMessage(error instanceof EngineError ? error.message : `${what} failed: ${error}`, true);
       } finally {
+        $('progress-text').textContent = tracker.end();
         await keepSimPart();
         setBusy(false);
       }
@@ -270,11 +320,13 @@
   $('read').addEventListener('click', () => job('Reading', () => withChip(0, (chip, part) => {
     const size = engine.size(chip);
     return withBuffers([size], async (buffer) => {
+      const start = performance.now();
       check(await engine.read(chip, 0, buffer, size, progress, 0));
+      const seconds = (performance.now() - start) / 1000;
       image = {part, bytes: oru.HEAPU8.slice(buffer, buffer + size)};
       differing = null;
       showViews();
-      return `Read ${size} bytes of the ${part}.`;
+      return `Read ${size} bytes of the ${part} in ${durationText(seconds)}.`;
     });
   })));
 
@@ -294,7 +346,7 @@
     return file.name;
   }
 
-  function fileJob(what, flags, work) {
+  function fileJob(what, flags, steps, work) {
     return () => {
       if (!$('file').files[0]) {
         showMessage('Choose an image file first.', true);
@@ -306,17 +358,17 @@
           const name = await loadFile(data, used, size);
           return work(chip, part, data, used, size, name);
         });
-      }));
+      }), steps);
     };
   }
-  $('write').addEventListener('click', fileJob('Writing', MAY_WRITE,
+  $('write').addEventListener('click', fileJob('Writing', MAY_WRITE, ['Reading', 'Writing', 'Reading back'],
     async (chip, part, data, used, size, name) => {
       check(await engine.write(chip, 0, data, used, size, VERIFY, progress, 0));
       return `Wrote ${name} onto the ${part} and read it back: it matches.`;
     }));
   // A verify that finds differences reads the chip too, to show it beside
   // the file with the bytes that differ marked.
-  $('verify').addEventListener('click', fileJob('Verifying', 0,
+  $('verify').addEventListener('click', fileJob('Verifying', 0, ['Verifying', 'Reading the chip'],
     async (chip, part, data, used, size, name) => {
       const result = await engine.verify(chip, 0, data, used, size, progress, 0);
       if (result !== Result.MISMATCH) check(result);
@@ -344,7 +396,7 @@
     async (chip, part) => {
       check(await engine.erase(chip, progress, 0));
       return `Erased the ${part}: every byte is 0xFF.`;
-    })));
+    }), ['Reading', 'Erasing', 'Reading back']));
   $('blank').addEventListener('click', () => job('Checking for blank', () => withChip(0,
     async (chip, part) => {
       check(await engine.blank(chip, 0, progress, 0));
