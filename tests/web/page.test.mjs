@@ -61,14 +61,24 @@ async function openPage({fake = false} = {}) {
   return page;
 }
 
-// Clicks a job's button and waits until the job is over; its message.
-async function runJob(page, button) {
+// Clicks a job's button and waits until the job is over; its message. With
+// answer ('yes' or 'no'), the job asks first and is answered so.
+async function runJob(page, button, {answer} = {}) {
   await page.click(`#${button}`);
+  if (answer) await answerDialog(page, answer);
   await page.waitForSelector('body[data-busy="no"]');
   return {
     text: await page.textContent('#message'),
     failed: await page.evaluate(() => document.getElementById('message').classList.contains('failed')),
   };
+}
+
+// Waits for the page's question and answers it; the question's words.
+async function answerDialog(page, answer) {
+  await page.waitForSelector('#confirm[open]');
+  const text = await page.textContent('#confirm-text');
+  await page.click(`#confirm-${answer}`);
+  return text;
 }
 
 // The bytes the hex view shows, from its hex columns.
@@ -143,7 +153,7 @@ describe('on the simulated programmer', () => {
     const image = Array.from({length: 256}, (_, i) => (i * 13 + 5) & 0xff);
     await page.setInputFiles('#file', {name: 'image.hex', mimeType: 'text/plain',
                                        buffer: Buffer.from(intelHex(image))});
-    const written = await runJob(page, 'write');
+    const written = await runJob(page, 'write', {answer: 'yes'});
     assert.equal(written.failed, false, written.text);
     assert.match(written.text, /matches/);
 
@@ -173,7 +183,7 @@ describe('on the simulated programmer', () => {
     const image = Array.from({length: 256}, (_, i) => (i * 11 + 7) & 0xff);
     await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.from(image)});
-    assert.equal((await runJob(page, 'write')).failed, false);
+    assert.equal((await runJob(page, 'write', {answer: 'yes'})).failed, false);
 
     // An Intel HEX file of the first 32 bytes, then bytes 64..79: 32..63 are a gap.
     const hexFile = intelHex(image.slice(0, 32)).replace(/:00000001FF\n$/, '') +
@@ -223,7 +233,7 @@ describe('on the simulated programmer', () => {
     const image = Array.from({length: 256}, (_, i) => (i * 29 + 3) & 0xff);
     await page.setInputFiles('#file', {name: 'kept.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.from(image)});
-    const written = await runJob(page, 'write');
+    const written = await runJob(page, 'write', {answer: 'yes'});
     assert.equal(written.failed, false, written.text);
 
     await page.reload();
@@ -322,6 +332,7 @@ describe('on the simulated programmer', () => {
     await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.from(image)});
     await page.click('#write');
+    await answerDialog(page, 'yes');
     await page.waitForFunction(() => /^Writing: [1-9]/.test(document.getElementById('progress-text').textContent));
     await page.click('#cancel');
     await page.waitForSelector('body[data-busy="no"]');
@@ -335,6 +346,49 @@ describe('on the simulated programmer', () => {
     const boundary = Number(pages) * 32;
     assert.deepEqual(bytes.slice(0, boundary), image.slice(0, boundary));
     assert.deepEqual(bytes.slice(boundary), sample.slice(boundary));
+  });
+
+  // A write compares first and asks before writing over a chip that holds
+  // something else, with the engine's words on what differs; no, or Escape,
+  // leaves the chip as it was; a chip that holds the file is not asked about.
+  test('a write asks before writing over a chip that holds something else', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    const text = Buffer.from('Sample content of a simulated 24c02. ');
+    const sample = Array.from({length: 256}, (_, i) => (i < text.length ? text[i] : (i * 7) & 0xff));
+    const image = sample.slice();
+    image[0x40] ^= 0x01;
+    await page.setInputFiles('#file', {name: 'one-off.bin', mimeType: 'application/octet-stream',
+                                       buffer: Buffer.from(image)});
+    for (const answer of ['no', 'Escape']) {
+      await page.click('#write');
+      await page.waitForSelector('#confirm[open]');
+      assert.match(await page.textContent('#confirm-text'), new RegExp(
+        'holds something else than one-off\\.bin: .*differs .* in 1 of 256 bytes:\\s+' +
+        `0x0040: expected 0x${hex(image[0x40])}, found 0x${hex(sample[0x40])}$`, 's'));
+      if (answer === 'Escape') await page.keyboard.press('Escape');
+      else await page.click('#confirm-no');
+      await page.waitForSelector('body[data-busy="no"]');
+      assert.match(await page.textContent('#message'), /^Nothing written/, answer);
+      await runJob(page, 'read');
+      assert.deepEqual(await hexViewBytes(page), sample, answer);
+    }
+
+    const written = await runJob(page, 'write', {answer: 'yes'});
+    assert.match(written.text, /^Wrote one-off\.bin onto the 24c02/);
+    await runJob(page, 'read');
+    assert.deepEqual(await hexViewBytes(page), image);
+
+    await page.evaluate(() => {
+      window.asked = 0;
+      document.getElementById('confirm').addEventListener('close', () => ++window.asked);
+    });
+    const again = await runJob(page, 'write');
+    assert.match(again.text, /^The 24c02 already holds one-off\.bin: nothing written\.$/);
+    assert.equal(await page.evaluate(() => window.asked), 0);
+    assert.deepEqual(page.errors, []);
   });
 
   // Each job names the step under way, and a read says how long it took.
@@ -352,9 +406,9 @@ describe('on the simulated programmer', () => {
     });
     await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.alloc(256, 0x42)});
-    assert.equal((await runJob(page, 'write')).failed, false);
+    assert.equal((await runJob(page, 'write', {answer: 'yes'})).failed, false);
     assert.deepEqual(await page.evaluate(() => [...window.seenSteps].filter(Boolean)),
-                     ['Reading', 'Writing', 'Reading back']);
+                     ['Comparing', 'Reading', 'Writing', 'Reading back']);
     assert.match(await page.textContent('#progress-text'), /^Reading back: 256 of 256 bytes in [\d.]+ s$/);
     assert.match((await runJob(page, 'read')).text, /^Read 256 bytes of the 24c02 in [\d.]+ s\.$/);
   });
@@ -389,7 +443,7 @@ describe('over Web Serial', () => {
     const image = Array.from({length: 256}, (_, i) => 255 - i);
     await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.from(image)});
-    const written = await runJob(page, 'write');
+    const written = await runJob(page, 'write', {answer: 'yes'});
     assert.equal(written.failed, false, written.text);
     assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
   });

@@ -346,26 +346,75 @@ function progressTracker() {
     return file.name;
   }
 
+  // Opens the part, loads the chosen file for it, runs work on both.
+  function chipWithFile(flags, work) {
+    return withChip(flags, (chip, part) => {
+      const size = engine.size(chip);
+      return withBuffers([size, size], async (data, used) => {
+        const name = await loadFile(data, used, size);
+        return work(chip, part, data, used, size, name);
+      });
+    });
+  }
+
   function fileJob(what, flags, steps, work) {
     return () => {
       if (!$('file').files[0]) {
         showMessage('Choose an image file first.', true);
         return;
       }
-      job(what, () => withChip(flags, (chip, part) => {
-        const size = engine.size(chip);
-        return withBuffers([size, size], async (data, used) => {
-          const name = await loadFile(data, used, size);
-          return work(chip, part, data, used, size, name);
-        });
-      }), steps);
+      job(what, () => chipWithFile(flags, work), steps);
     };
   }
-  $('write').addEventListener('click', fileJob('Writing', MAY_WRITE, ['Reading', 'Writing', 'Reading back'],
-    async (chip, part, data, used, size, name) => {
-      check(await engine.write(chip, 0, data, used, size, VERIFY, progress, 0));
-      return `Wrote ${name} onto the ${part} and read it back: it matches.`;
-    }));
+
+  // Asks the user in the page's dialog; true when yes is chosen (Escape or
+  // the other button: false).
+  function ask(title, text, yes) {
+    const dialog = $('confirm');
+    $('confirm-title').textContent = title;
+    $('confirm-text').textContent = text;
+    $('confirm-yes').textContent = yes;
+    dialog.returnValue = '';
+    return new Promise((resolve) => {
+      dialog.addEventListener('close', () => resolve(dialog.returnValue === 'yes'), {once: true});
+      dialog.showModal();
+      $('confirm-no').focus();
+    });
+  }
+
+  // A write first compares the chip with the file (opened to read only, so
+  // nothing is sent that could change it) and asks before writing over a
+  // chip that holds something else; a chip that already holds the file is
+  // left alone.
+  $('write').addEventListener('click', () => {
+    if (!$('file').files[0]) {
+      showMessage('Choose an image file first.', true);
+      return;
+    }
+    job('Writing', async () => {
+      const compare = await chipWithFile(0, async (chip, part, data, used, size, name) => {
+        const result = await engine.verify(chip, 0, data, used, size, progress, 0);
+        return {result, words: lastMessage(), part, name};
+      }).catch((error) => {
+        if (!(error instanceof EngineError)) throw error;
+        return {result: error.result, words: error.message};
+      });
+      if (compare.result === Result.OK) {
+        return `The ${compare.part} already holds ${compare.name}: nothing written.`;
+      }
+      const question = compare.result === Result.MISMATCH
+        ? `The chip holds something else than ${$('file').files[0].name}: ${compare.words}`
+        : `The chip could not be compared with the file first: ${compare.words}`;
+      if (!await ask('Write over the chip?', question, 'Write over it')) {
+        return 'Nothing written: the chip holds what it held.';
+      }
+      return chipWithFile(MAY_WRITE, async (chip, part, data, used, size, name) => {
+        check(await engine.write(chip, 0, data, used, size, VERIFY, progress, 0));
+        return `Wrote ${name} onto the ${part} and read it back: it matches.`;
+      });
+    }, ['Comparing', 'Reading', 'Writing', 'Reading back']);
+  });
+
   // A verify that finds differences reads the chip too, to show it beside
   // the file with the bytes that differ marked.
   $('verify').addEventListener('click', fileJob('Verifying', 0, ['Verifying', 'Reading the chip'],
