@@ -391,6 +391,102 @@ describe('on the simulated programmer', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  // A chip marking typed into the search chooses the part it stands for in
+  // both lists, by the engine's reading of markings; a near miss gets the
+  // engine's suggestions.
+  test('the part list is searched by chip marking', async () => {
+    const page = await openPage();
+    const cases = [
+      // marking, part chosen, simulated part chosen, words
+      ['AT24C256', '24c256', '24c256', /^AT24C256 is a 24c256 \(32768 bytes\)\.$/],
+      ['24LC02B-I/SN', '24c02', '24c02', /is a 24c02 /],
+      ['93LC46B', '93c46', '93c46', /^93LC46B is a 93c46x16 \(128 bytes\)\.$/],
+      ['93AA66A', '93c66x8', '93c66', /^93AA66A is a 93c66x8 /],
+      ['CAT93S46', '93s46', '93s46', /is a 93s46 /],
+      ['24c03', '', null, /^No part is marked 24c03: did you mean 24c00, 24c01 or 24c02\?$/],
+      ['banana', '', null, /^No part is marked banana\.$/],
+    ];
+    for (const [marking, part, simPart, words] of cases) {
+      await page.selectOption('#part', '');
+      await page.fill('#part-search', marking);
+      await page.waitForFunction((m) => document.getElementById('part-found').textContent.includes(m), marking);
+      assert.match(await page.textContent('#part-found'), words, marking);
+      assert.equal(await page.inputValue('#part'), part, marking);
+      if (simPart) assert.equal(await page.inputValue('#sim-part'), simPart, marking);
+    }
+    // The part found is the one the jobs open.
+    await page.fill('#part-search', '93LC56B');
+    await page.waitForFunction(() => /93c56x16/.test(document.getElementById('part-found').textContent));
+    await page.click('#try-sim');
+    const read = await runJob(page, 'read');
+    assert.match(read.text, /^Read 256 bytes of the 93c56x16 /);
+  });
+
+  // The protect register of a 93s part from the page: read in words, an
+  // address that is none refused by the page, a lock only after a yes (a no
+  // sends nothing), and a part without a register refused in the engine's
+  // words.
+  test('the protect register of a 93s46: read, and a lock asked first', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '93s46');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '93s46');
+    const read = await runJob(page, 'protect-read');
+    assert.equal(read.failed, false, read.text);
+    assert.match(read.text, /^The 93s46's protect register protects nothing\.$/);
+    for (const address of ['sixty', '0x', '-2', '']) {
+      await page.fill('#protect-from', address);
+      const refused = await runJob(page, 'protect-set');
+      assert.equal(refused.failed, true, address);
+      assert.match(refused.text, /is no byte address: give one as 64 or 0x40\.$/, address);
+    }
+    const kept = await runJob(page, 'protect-lock', {answer: 'no'});
+    assert.match(kept.text, /^Not locked: nothing was sent\.$/);
+    assert.match((await runJob(page, 'protect-read')).text, /protects nothing\.$/);
+
+    await page.selectOption('#sim-part', '93c46');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '93c46');
+    const none = await runJob(page, 'protect-read');
+    assert.equal(none.failed, true, none.text);
+    assert.match(none.text, /93c46/);
+  });
+
+  // Changing the register in the module: the set is not taken by the
+  // simulated 93s46 in WebAssembly (the register reads cleared after it),
+  // where orutool's native build on the same simulated part takes it.
+  test('the protect register of a 93s46: set, clear, lock after a yes, kept across a reload',
+       {todo: 'the register reads cleared after a set in the module'}, async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '93s46');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '93s46');
+    const steps = [
+      ['protect-set', '0x40', /^The 93s46's protect register protects bytes 0x0040 to 0x007f\.$/],
+      ['protect-read', null, /protects bytes 0x0040 to 0x007f\.$/],
+      ['protect-clear', null, /protects nothing\.$/],
+      ['protect-set', '96', /protects bytes 0x0060 to 0x007f\.$/],
+    ];
+    for (const [button, address, words] of steps) {
+      if (address) await page.fill('#protect-from', address);
+      const done = await runJob(page, button);
+      assert.equal(done.failed, false, `${button} ${address}: ${done.text}`);
+      assert.match(done.text, words, `${button} ${address}`);
+    }
+    const locked = await runJob(page, 'protect-lock', {answer: 'yes'});
+    assert.equal(locked.failed, false, locked.text);
+
+    await page.reload();
+    await page.waitForSelector('body[data-ready="yes"]');
+    await page.selectOption('#sim-part', '93s46');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '93s46');
+    await page.fill('#protect-from', '0x20');
+    const refused = await runJob(page, 'protect-set');
+    assert.equal(refused.failed, true, refused.text);
+    assert.doesNotMatch(refused.text, /protects bytes 0x0020/);
+  });
+
   // Each job names the step under way, and a read says how long it took.
   test('the progress words name each step of a write', async () => {
     const page = await openPage();

@@ -90,6 +90,11 @@ function progressTracker() {
     saveImage: oru.cwrap('oruchip_save_image', 'number',
                          ['string', 'number', 'number', 'number', 'number', 'number']),
     usePort: oru.cwrap('oruweb_use_port', 'number', ['string']),
+    partName: oru.cwrap('oruweb_part_name', 'string', ['string']),
+    protectGet: oru.cwrap('oruchip_protect_get', 'number', Array(3).fill('number'), async),
+    protectSet: oru.cwrap('oruchip_protect_set', 'number', ['number', 'number'], async),
+    protectClear: oru.cwrap('oruchip_protect_clear', 'number', ['number'], async),
+    protectLock: oru.cwrap('oruchip_protect_lock', 'number', ['number'], async),
   };
   const progress = oru._oruweb_progress();
 
@@ -149,7 +154,8 @@ function progressTracker() {
   }
 
   // ---- the controls ------------------------------------------------------
-  const jobButtons = ['identify', 'read', 'erase', 'blank', 'write', 'verify'].map($);
+  const jobButtons = ['identify', 'read', 'erase', 'blank', 'write', 'verify', 'protect-read',
+                      'protect-set', 'protect-clear', 'protect-lock'].map($);
   let connected = false;
   let simPart = null;  // the simulated part in the socket, null on a real port
   function showMessage(text, failed) {
@@ -453,6 +459,79 @@ function progressTracker() {
     })));
 
   $('cancel').addEventListener('click', () => { stopRequested = true; });
+
+  // ---- finding a part by its marking ---------------------------------------
+  // The engine takes a marking back to a name of its table, as orutool
+  // does; a known part is chosen in both lists.
+  $('part-search').addEventListener('input', () => enqueue(async () => {
+    const marking = $('part-search').value.trim();
+    if (!marking) {
+      $('part-found').textContent = '';
+      return;
+    }
+    const [name, hint] = engine.partName(marking).split('\t');
+    if (!name) {
+      $('part-found').textContent = `No part is marked ${marking}` + (hint ? `: ${hint}` : '.');
+      return;
+    }
+    // The lists name a 93-series part's x16 organisation without "x16"
+    // (the ORG pin left open), as the engine does; an x8 name is added.
+    const listed = name.replace(/^(93.*)x16$/, '$1');
+    const base = parts.find((p) => p.name === listed.replace(/x8$/, ''));
+    if (![...$('part').options].some((o) => o.value === listed)) {
+      $('part').add(new Option(listed, listed));
+    }
+    $('part').value = listed;
+    if (base) $('sim-part').value = base.name;
+    $('part-found').textContent = `${marking} is a ${name}` +
+      (base ? ` (${base.size} bytes).` : '.');
+  }));
+
+  // ---- the protect register of 93s parts ------------------------------------
+  const hex4 = (n) => `0x${n.toString(16).padStart(4, '0')}`;
+  function protectWords(part, size, address, locked) {
+    const what = address >= size ? `The ${part}'s protect register protects nothing`
+      : `The ${part}'s protect register protects bytes ${hex4(address)} to ${hex4(size - 1)}`;
+    return what + (locked === 1 ? '; it is locked.' : '.');
+  }
+  // The register as it is now, in words (after a change, to show it took).
+  async function protectState(chip, part) {
+    return withBuffers([4, 4], async (address, locked) => {
+      check(await engine.protectGet(chip, address, locked));
+      return protectWords(part, engine.size(chip), oru.getValue(address, 'i32') >>> 0,
+                          oru.getValue(locked, 'i32'));
+    });
+  }
+  $('protect-read').addEventListener('click', () => job('Reading the protect register',
+    () => withChip(0, protectState)));
+  $('protect-set').addEventListener('click', () => {
+    const text = $('protect-from').value.trim();
+    const address = /^(0x[0-9a-f]+|\d+)$/i.test(text) ? Number(text) : NaN;
+    if (!Number.isSafeInteger(address)) {
+      showMessage(`"${text}" is no byte address: give one as 64 or 0x40.`, true);
+      return;
+    }
+    job('Setting the protect register', () => withChip(MAY_WRITE, async (chip, part) => {
+      check(await engine.protectSet(chip, address));
+      return protectState(chip, part);
+    }));
+  });
+  $('protect-clear').addEventListener('click', () => job('Clearing the protect register',
+    () => withChip(MAY_WRITE, async (chip, part) => {
+      check(await engine.protectClear(chip));
+      return protectState(chip, part);
+    })));
+  $('protect-lock').addEventListener('click', () => job('Locking the protect register',
+    async () => {
+      const sure = await ask('Lock the protect register for good?',
+        'Once locked, the register can never be changed again: the bytes it protects stay ' +
+        'protected for the life of the chip.', 'Lock it for good');
+      if (!sure) return 'Not locked: nothing was sent.';
+      return withChip(MAY_WRITE, async (chip, part) => {
+        check(await engine.protectLock(chip));
+        return `Locked the ${part}'s protect register for good.`;
+      });
+    }));
 
   // ---- the chip and the file ----------------------------------------------
   // The hex views: the chip as last read, the file as last chosen (bytes it
