@@ -487,6 +487,77 @@ describe('on the simulated programmer', () => {
     assert.doesNotMatch(refused.text, /protects bytes 0x0020/);
   });
 
+  // A file dropped on the page is the file the jobs use, shown in the file
+  // view like one picked with the button.
+  test('a file dropped on the page is the file to verify', async () => {
+    const page = await openPage();
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    await page.evaluate(() => {
+      const file = new File([new TextEncoder().encode('Sample content of a simulated 24c02. ')],
+                            'dropped.bin', {type: 'application/octet-stream'});
+      const transfer = new DataTransfer();
+      transfer.items.add(file);
+      const target = document.getElementById('hex-view');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        target.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+      }
+    });
+    await page.waitForFunction(() => /dropped\.bin/.test(document.getElementById('file-name').textContent));
+    assert.equal(await page.evaluate(() => document.body.classList.contains('dragging')), false);
+    assert.match(await page.textContent('#file-view'), /^00000000  53 61 6d 70/);
+    const verified = await runJob(page, 'verify');
+    assert.equal(verified.failed, false, verified.text);
+    assert.match(verified.text, /^The 24c02 holds dropped\.bin\.$/);
+  });
+
+  // Every control has a name a screen reader reads; Tab walks them in the
+  // page's order; Enter and Space run buttons, and a job can be done from
+  // the keyboard alone.
+  test('the page is usable from the keyboard, with a label on every control', async () => {
+    const page = await openPage();
+    const unnamed = await page.evaluate(() => [...document.querySelectorAll('button, input, select, progress')]
+      .filter((control) => {
+        const byId = (ids) => ids.split(/\s+/).map((id) => document.getElementById(id)?.textContent ?? '').join('');
+        const name = [...(control.labels ?? [])].map((l) => l.textContent).join('') ||
+          control.getAttribute('aria-label') ||
+          byId(control.getAttribute('aria-labelledby') ?? '') ||
+          (control.tagName === 'BUTTON' ? control.textContent : '');
+        return !name.trim() && control.id !== 'confirm-yes';
+      }).map((control) => control.id || control.outerHTML));
+    assert.deepEqual(unnamed, []);
+
+    const focusable = await page.evaluate(() => [...document.querySelectorAll('main button, main input, main select, main [tabindex]')]
+      .filter((c) => !c.disabled && c.offsetParent !== null && c.tabIndex >= 0).map((c) => c.id));
+    const walked = [];
+    for (let i = 0; i < focusable.length; ++i) {
+      await page.keyboard.press('Tab');
+      walked.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(walked, focusable);
+    assert.equal(await page.evaluate(() => [...document.querySelectorAll('[tabindex]')]
+      .filter((c) => c.tabIndex > 0).length), 0);
+
+    await page.focus('#sim-part');
+    await page.keyboard.press('End');  // the last part of the list
+    await page.focus('#try-sim');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /93s66/.test(document.getElementById('connection').textContent));
+    await page.focus('#part-search');
+    await page.keyboard.type('CAT93S66');
+    await page.waitForFunction(() => /is a 93s66/.test(document.getElementById('part-found').textContent));
+    await page.focus('#read');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => /^Read 512 bytes of the 93s66/.test(document.getElementById('message').textContent));
+    await page.focus('#protect-lock');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#confirm[open]');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'confirm-no');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /^Not locked/.test(document.getElementById('message').textContent));
+  });
+
   // Each job names the step under way, and a read says how long it took.
   test('the progress words name each step of a write', async () => {
     const page = await openPage();

@@ -602,6 +602,33 @@ function progressTracker() {
   }
   $('file').addEventListener('change', showChosenFile);
 
+  // A file dropped anywhere on the page is the file chosen, as if picked
+  // with the button.
+  let dragDepth = 0;
+  const hasFiles = (event) => [...(event.dataTransfer?.types ?? [])].includes('Files');
+  document.addEventListener('dragenter', (event) => {
+    if (!hasFiles(event)) return;
+    ++dragDepth;
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => {
+    if (dragDepth > 0 && --dragDepth === 0) document.body.classList.remove('dragging');
+  });
+  document.addEventListener('dragover', (event) => {
+    if (hasFiles(event)) event.preventDefault();
+  });
+  document.addEventListener('drop', (event) => {
+    if (!hasFiles(event)) return;
+    event.preventDefault();
+    dragDepth = 0;
+    document.body.classList.remove('dragging');
+    if (event.dataTransfer.files.length === 0) return;
+    const one = new DataTransfer();
+    one.items.add(event.dataTransfer.files[0]);
+    $('file').files = one.files;
+    showChosenFile();
+  });
+
   $('save').addEventListener('click', () => enqueue(async () => {
     if (!image) return;
     const format = Number($('save-format').value);
