@@ -1,7 +1,8 @@
 // The web page in headless Chromium: on the simulated programmer compiled
 // into the module, and over Web Serial against a fake port (fake_serial.js).
 //
-//   node --test tests/web/page.test.mjs   (SITE=<build>/site, CHROMIUM=<path>)
+//   node --test tests/web/page.test.mjs   (SITE=<build>/site, CHROMIUM=<path>,
+//                                          ORUWEB_SCREENSHOT=<png> to picture the page)
 import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
 import http from 'node:http';
@@ -124,6 +125,32 @@ describe('on the simulated programmer', () => {
     assert.equal(bytes[255], (255 * 7) & 0xff);
     assert.match(await page.textContent('#hex-view'), /^00000000  53 61 6d .*Sample content/);
     assert.deepEqual(page.errors, []);
+  });
+
+  // The time of a whole read of a simulated 24c02 in the page, as the page
+  // measures it and as the test sees it, printed (not asserted); with
+  // ORUWEB_SCREENSHOT=<file.png> the page after the read is pictured there.
+  test('times a whole read of a simulated 24c02 and pictures the page', async (t) => {
+    const page = await openPage();
+    await page.setViewportSize({width: 1400, height: 1000});
+    await page.selectOption('#sim-part', '24c02');
+    await page.click('#try-sim');
+    await page.selectOption('#part', '24c02');
+    await page.setInputFiles('#file', {name: 'image.hex', mimeType: 'text/plain',
+                                       buffer: Buffer.from(intelHex([...Buffer.from('Sample content of a simulated 24c02, as a file.')]))});
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const start = performance.now();
+      const read = await runJob(page, 'read');
+      const seen = performance.now() - start;
+      assert.equal(read.failed, false, read.text);
+      times.push(`${read.text.match(/in ([\d.]+ s)/)[1]} in the page, ${(seen / 1000).toFixed(2)} s click to result`);
+    }
+    for (const line of times) t.diagnostic(`24c02 whole read: ${line}`);
+    assert.deepEqual((await hexViewBytes(page)).length, 256);
+    if (process.env.ORUWEB_SCREENSHOT) {
+      await page.screenshot({path: process.env.ORUWEB_SCREENSHOT, fullPage: true});
+    }
   });
 
   // A part named from the list, on either bus: the hex view holds its sample
@@ -613,6 +640,42 @@ describe('over Web Serial', () => {
     const written = await runJob(page, 'write', {answer: 'yes'});
     assert.equal(written.failed, false, written.text);
     assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
+  });
+
+  // Windows' generic USB serial driver applies RTS only together with DTR:
+  // there every RTS change names DTR too, at the level last set, so the
+  // clock line never moves with the data line.
+  test('on Windows an RTS change names DTR at its last level', async () => {
+    const context = await browser.newContext({
+      userAgent: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+                 'Chrome/126.0.0.0 Safari/537.36'});
+    await context.addInitScript(fakeSerial);
+    const page = await context.newPage();
+    await page.goto(address);
+    await page.waitForSelector('body[data-ready="yes"]');
+    await page.evaluate(() => {
+      const memory = window.fakeSerial.port.part.memory;
+      for (let i = 0; i < 256; ++i) memory[i] = (i * 5 + 2) & 0xff;
+    });
+    await page.click('#connect');
+    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+    await page.selectOption('#part', '24c02');
+    const read = await runJob(page, 'read');
+    assert.equal(read.failed, false, read.text);
+    assert.deepEqual(await hexViewBytes(page), Array.from({length: 256}, (_, i) => (i * 5 + 2) & 0xff));
+
+    const calls = await page.evaluate(() => window.fakeSerial.signalCalls);
+    let dtr = null;
+    let paired = 0;
+    for (const call of calls) {
+      if ('requestToSend' in call && dtr !== null) {
+        assert.equal(call.dataTerminalReady, dtr, JSON.stringify(call));
+        ++paired;
+      } else if ('dataTerminalReady' in call) {
+        dtr = call.dataTerminalReady;
+      }
+    }
+    assert.ok(paired > 256, `${paired} RTS changes`);
   });
 
   test('bytes received before the probe are purged, not taken for its echo', async () => {
