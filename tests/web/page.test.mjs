@@ -479,11 +479,16 @@ describe('on the simulated programmer', () => {
     assert.match(none.text, /93c46/);
   });
 
-  // Changing the register in the module: the set is not taken by the
-  // simulated 93s46 in WebAssembly (the register reads cleared after it),
-  // where orutool's native build on the same simulated part takes it.
+  // Changing the register in the module. Not taken yet: a set sends PREN,
+  // PRCLEAR, PREN, PRWRITE with no ready poll between them, each after the
+  // release handshake of the one before. Natively that handshake sleeps
+  // 10 ms before the status line shows the release; in the module its pass
+  // of the page's events already lets the status be seen, so the handshake
+  // ends within about a millisecond, the PREN after PRCLEAR comes while the
+  // part is still in its clear cycle and is ignored, and PRWRITE is not
+  // armed. orutool's native build takes the same set on the same part.
   test('the protect register of a 93s46: set, clear, lock after a yes, kept across a reload',
-       {todo: 'the register reads cleared after a set in the module'}, async () => {
+       {todo: 'a set is not taken: the PREN after PRCLEAR comes during the clear cycle'}, async () => {
     const page = await openPage();
     await page.selectOption('#sim-part', '93s46');
     await page.click('#try-sim');
