@@ -479,16 +479,12 @@ describe('on the simulated programmer', () => {
     assert.match(none.text, /93c46/);
   });
 
-  // Changing the register in the module. Not taken yet: a set sends PREN,
-  // PRCLEAR, PREN, PRWRITE with no ready poll between them, each after the
-  // release handshake of the one before. Natively that handshake sleeps
-  // 10 ms before the status line shows the release; in the module its pass
-  // of the page's events already lets the status be seen, so the handshake
-  // ends within about a millisecond, the PREN after PRCLEAR comes while the
-  // part is still in its clear cycle and is ignored, and PRWRITE is not
-  // armed. orutool's native build takes the same set on the same part.
-  test('the protect register of a 93s46: set, clear, lock after a yes, kept across a reload',
-       {todo: 'a set is not taken: the PREN after PRCLEAR comes during the clear cycle'}, async () => {
+  // Changing the register in the module: set, clear, a lock after a yes,
+  // which the simulated part keeps across a reload. A set sends PREN,
+  // PRCLEAR, PREN, PRWRITE with no ready poll between them, so the release
+  // handshake after PRCLEAR must last as long as natively (its 10 ms sleep)
+  // for the part to finish its clear cycle before the next PREN.
+  test('the protect register of a 93s46: set, clear, lock after a yes, kept across a reload', async () => {
     const page = await openPage();
     await page.selectOption('#sim-part', '93s46');
     await page.click('#try-sim');
