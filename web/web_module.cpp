@@ -1,13 +1,17 @@
 // What the page needs beside oruchip's C interface: which port the engine
-// opens, the parts the simulated programmer can hold, and a progress
-// callback that lets the page run between pages of a transfer.
+// opens, the parts the simulated programmer can hold, the part a chip
+// marking stands for, and a progress callback that lets the page run
+// between pages of a transfer.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "oruchip.h"
+#include "oruchip/part_names.h"
+#include "oruchip/parts.h"
 #include "parts/part_table.h"
 #include "platform/platform.h"
 
@@ -54,6 +58,25 @@ EMSCRIPTEN_KEEPALIVE const char* oruweb_parts() {
     return list;
   }();
   return names.c_str();
+}
+
+// The part a chip marking or a name stands for, as the engine names it
+// ("AT24C256" -> "24c256", "93LC46A" -> "93c46x8"); when there is none, ""
+// followed by a tab and "did you mean" words when some names are near.
+// The text stays until the next call.
+EMSCRIPTEN_KEEPALIVE const char* oruweb_part_name(const char* marking) {
+  static std::string answer;
+  try {
+    const std::string_view asked = marking == nullptr ? "" : marking;
+    if (const orutool::PartInfo* part = orutool::FindPart(asked)) {
+      answer = part->name;
+    } else {
+      answer = '\t' + orutool::DidYouMean(orutool::CanonicalPartName(asked));
+    }
+  } catch (...) {
+    answer.clear();
+  }
+  return answer.c_str();
 }
 
 }  // extern "C"

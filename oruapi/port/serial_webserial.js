@@ -14,6 +14,10 @@ mergeInto(LibraryManager.library, {
     received: [],   // bytes read and not yet taken, oldest first
     failed: false,  // the port was unplugged or a promise of it rejected
     timeoutMs: 3,   // a read's time-out
+    dtr: null,      // the DTR level last set on the open port, null before the first
+    // Whether an RTS change names DTR too (Module.serialPairRtsWithDtr, or
+    // on Windows unless it says false).
+    pairRtsWithDtr: false,
     onDisconnect: null,  // the listener of the open port's disconnect event
 
     // Marks the port failed; every later call answers as a failed call.
@@ -52,6 +56,12 @@ mergeInto(LibraryManager.library, {
       OruSerial.received = [];
       OruSerial.pending = null;
       OruSerial.timeoutMs = timeoutMs;
+      OruSerial.dtr = null;
+      const platform = (typeof navigator !== 'undefined' &&
+                        ((navigator.userAgentData && navigator.userAgentData.platform) ||
+                         navigator.userAgent)) || '';
+      OruSerial.pairRtsWithDtr = Module['serialPairRtsWithDtr'] !== undefined
+        ? Boolean(Module['serialPairRtsWithDtr']) : /Windows/.test(platform);
       OruSerial.onDisconnect = function() { OruSerial.fail(); };
       port.addEventListener('disconnect', OruSerial.onDisconnect);
       try {
@@ -107,8 +117,15 @@ mergeInto(LibraryManager.library, {
       if (!OruSerial.port || OruSerial.failed) return 0;
       const signals = {};
       signals[line === 0 ? 'dataTerminalReady' : 'requestToSend'] = on !== 0;
+      // Windows' generic USB serial driver applies RTS only together with
+      // DTR: there an RTS change names DTR too, at the level it was last
+      // set to (no edge on the clock line).
+      if (line === 1 && OruSerial.pairRtsWithDtr && OruSerial.dtr !== null) {
+        signals.dataTerminalReady = OruSerial.dtr;
+      }
       try {
         await OruSerial.port.setSignals(signals);
+        if (line === 0) OruSerial.dtr = on !== 0;
         return 1;
       } catch (e) {
         OruSerial.fail();
