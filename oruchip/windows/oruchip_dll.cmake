@@ -1,29 +1,3 @@
 # oruchip.dll: the export table is the .def file, a version resource carries
-# the project's version; beside it the import libraries for MinGW
-# (liboruchip.dll.a) and MSVC (oruchip.lib), made from the same file so that
-# an x86 client compiled with the header (__stdcall, decorated) finds the
-# plain names.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(ORUCHIP_DEF ${CMAKE_CURRENT_LIST_DIR}/oruchip-x86.def)
-  target_link_options(oruchip PRIVATE "LINKER:--kill-at")
-  set(ORUCHIP_DLLTOOL_MACHINE i386)
-  set(ORUCHIP_DLLTOOL_KILL_AT --kill-at)
-else()
-  set(ORUCHIP_DEF ${CMAKE_CURRENT_LIST_DIR}/oruchip.def)
-  set(ORUCHIP_DLLTOOL_MACHINE i386:x86-64)
-  set(ORUCHIP_DLLTOOL_KILL_AT)
-endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
-target_sources(oruchip PRIVATE ${ORUCHIP_DEF} ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
-target_link_options(oruchip PRIVATE "LINKER:--no-undefined")
-set_target_properties(oruchip PROPERTIES PREFIX "" IMPORT_PREFIX "lib" IMPORT_SUFFIX ".dll.a"
-  LINK_DEPENDS ${ORUCHIP_DEF})
-add_custom_command(TARGET oruchip POST_BUILD
-  COMMAND ${ORUAPI_DLLTOOL} --machine ${ORUCHIP_DLLTOOL_MACHINE} ${ORUCHIP_DLLTOOL_KILL_AT}
-    --input-def ${ORUCHIP_DEF} --dllname oruchip.dll
-    --output-lib $<TARGET_LINKER_FILE:oruchip>
-  COMMAND ${ORUAPI_DLLTOOL} --machine ${ORUCHIP_DLLTOOL_MACHINE} ${ORUCHIP_DLLTOOL_KILL_AT}
-    --input-def ${ORUCHIP_DEF} --dllname oruchip.dll
-    --output-lib $<TARGET_FILE_DIR:oruchip>/oruchip.lib
-  COMMENT "Import libraries liboruchip.dll.a (MinGW) and oruchip.lib (MSVC)"
-  VERBATIM)
+# the project's version; beside it the import libraries for MinGW and MSVC.
+oru_dll_library(oruchip ${CMAKE_CURRENT_LIST_DIR})
