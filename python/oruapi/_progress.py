@@ -34,9 +34,9 @@ class LongCall:
         self._error: Optional[BaseException] = None
         self._interrupt: Optional[FrameType] = None
         self._interrupted = False
-        # The callback asked to stop: every later call asks again, so that
-        # a wish made at the end of one stretch of the work (a write reads
-        # first, then writes, then verifies) also stops the next.
+        # The callback asked to stop: the engine ends the whole call, and
+        # should it report once more on the way out, the callback is not
+        # asked again.
         self._stop = False
         self._previous: Any = None
         self._installed = False
