@@ -51,8 +51,29 @@ for n in $(seq 2 64); do export "ORUAPI_COM$n=/nonexistent/oruapi-test-COM$n"; d
 ORUAPI_COM1="sim:24c02,image=$image" "$program" >"$work/panel.log" 2>&1 &
 panel=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) || true
-[ -n "$window" ] || { echo "no window called Form1 appeared"; cat "$work/panel.log"; exit 1; }
+# A fresh search each time: one search kept waiting would not notice the
+# program ending, and a window that comes and goes while it walks the tree
+# ends it with an X error.
+window=""
+find_window() {
+  kill -0 "$panel" 2>/dev/null || return 0
+  window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ]
+}
+wait_for 60 find_window || true
+if [ -z "$window" ]; then
+  echo "no window called Form1 appeared"
+  if kill -0 "$panel" 2>/dev/null; then
+    echo "the program is still running; the windows on the display:"
+    xwininfo -root -tree 2>&1 | head -n 40
+  else
+    status=0; wait "$panel" || status=$?; panel=""
+    echo "the program ended with status $status"
+  fi
+  echo "its output:"; cat "$work/panel.log"
+  echo "the window manager's output:"; cat "$work/openbox.log"
+  exit 1
+fi
 
 # The outer rectangle, frame included: the client area less the frame's
 # extents that the window manager reports.
