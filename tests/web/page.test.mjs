@@ -4,8 +4,9 @@
 //   node --test tests/web/page.test.mjs   (SITE=<build>/site, CHROMIUM=<path>,
 //                                          ORUWEB_SCREENSHOT=<png> to picture the page)
 import assert from 'node:assert/strict';
-import {readFile} from 'node:fs/promises';
+import {cp, mkdtemp, readdir, readFile, rm, stat, utimes, writeFile} from 'node:fs/promises';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
@@ -19,14 +20,17 @@ const fakeSerial = await readFile(path.join(here, 'fake_serial.js'), 'utf8');
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                '.wasm': 'application/wasm'};
 
-// The site on a free port of this machine only.
-function serveSite() {
+// The site (or a copy of it, in folder) on a free port of this machine only,
+// with no caching headers but the files' times, as python's http.server
+// serves it.
+function serveSite(folder = site) {
   const server = http.createServer(async (request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
-    const file = path.join(site, path.normalize(name));
+    const file = path.join(folder, path.normalize(name));
     try {
       const body = await readFile(file);
-      response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream'});
+      response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
+                               'Last-Modified': (await stat(file)).mtime.toUTCString()});
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -712,5 +716,81 @@ describe('over Web Serial', () => {
     assert.equal(await page.isVisible('#no-web-serial'), true);
     assert.equal(await page.isDisabled('#connect'), true);
     assert.equal(await page.isEnabled('#try-sim'), true);
+  });
+});
+
+// Once loaded, the page's files are kept in the browser. On a copy of the
+// site served on its own port and in its own browser context, so that the
+// service worker it leaves behind serves no other test.
+describe('offline', () => {
+  test('once loaded, the page starts and reads a simulated part with its server gone', async () => {
+    const copy = await mkdtemp(path.join(os.tmpdir(), 'oruweb-site-'));
+    await cp(site, copy, {recursive: true});
+    // Built long ago: the browser takes the files for fresh for weeks.
+    const longAgo = new Date('2020-01-01T00:00:00Z');
+    for (const file of await readdir(copy)) await utimes(path.join(copy, file), longAgo, longAgo);
+    const server = await serveSite(copy);
+    const own = `http://127.0.0.1:${server.address().port}/`;
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      const errors = [];
+      const logged = [];
+      page.on('pageerror', (error) => errors.push(error));
+      page.on('console', (message) => logged.push(message.text()));
+      await page.goto(own);
+      await page.waitForSelector('body[data-ready="yes"]');
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+
+      // A rebuild while the server is up: a reload has it, the page and the
+      // files it loads, not the copies kept by the worker or the browser.
+      const rebuilt = async () => [
+        await page.title(),
+        await page.evaluate(() => getComputedStyle(document.body).getPropertyValue('--built').trim()),
+      ];
+      const index = path.join(copy, 'index.html');
+      await writeFile(index, (await readFile(index, 'utf8'))
+        .replace(/<title>.*<\/title>/, '<title>Rebuilt page</title>'));
+      await writeFile(path.join(copy, 'style.css'), 'body { --built: again; }\n', {flag: 'a'});
+      await page.reload();
+      await page.waitForSelector('body[data-ready="yes"]');
+      assert.deepEqual(await rebuilt(), ['Rebuilt page', 'again']);
+
+      // The server gone, not just hidden from the page.
+      await new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      });
+      await assert.rejects(fetch(own));
+
+      const served = [];
+      page.on('response', (response) => served.push([new URL(response.url()).pathname,
+                                                     response.fromServiceWorker()]));
+      logged.length = 0;
+      await page.reload();
+      await page.waitForSelector('body[data-ready="yes"]');
+      // The files kept are the ones last loaded, not the ones taken at install.
+      assert.deepEqual(await rebuilt(), ['Rebuilt page', 'again']);
+      for (const file of ['/', '/app.js', '/style.css', '/oruweb.js', '/oruweb.wasm']) {
+        assert.deepEqual(served.find(([name]) => name === file), [file, true], file);
+      }
+      await page.selectOption('#sim-part', '24c02');
+      await page.click('#try-sim');
+      await page.selectOption('#part', '24c02');
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      const sample = [...Buffer.from('Sample content of a simulated 24c02. ')];
+      assert.deepEqual((await hexViewBytes(page)).slice(0, sample.length), sample);
+      // The module was compiled as it streamed in, which takes the type
+      // application/wasm kept with the copy; on any other, the module's
+      // loader falls back to a whole download and says so on the console.
+      assert.deepEqual(logged.filter((line) => /wasm|instantiat/i.test(line)), []);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+      server.close();
+      server.closeAllConnections();
+      await rm(copy, {recursive: true, force: true});
+    }
   });
 });

@@ -51,6 +51,24 @@ function progressTracker() {
   };
 }
 
+// Keeps the page's files in the browser (sw.js), so that once loaded the
+// page also starts without the network. Service workers exist only where
+// the page is a secure context (localhost, HTTPS); anywhere else, or if the
+// browser refuses, the page simply works online only.
+function keepForOffline() {
+  try {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.warn(`The page will not work offline: ${error.message}`);
+    });
+  } catch (error) {
+    // Reaching navigator.serviceWorker itself throws where storage is denied.
+    console.warn(`The page will not work offline: ${error.message}`);
+  }
+}
+// Once the page has loaded, so that the worker's first fetches do not slow it.
+window.addEventListener('load', keepForOffline);
+
 (async function main() {
   const $ = (id) => document.getElementById(id);
   const Result = {OK: 0, DEVICE: 1, USAGE: 2, STOPPED: 3, MISMATCH: 4, NOT_BLANK: 5};
