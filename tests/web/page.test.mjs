@@ -610,38 +610,44 @@ describe('on the simulated programmer', () => {
 });
 
 describe('over Web Serial', () => {
-  test('reads a 24c02 through the port\'s lines, one line per setSignals', async () => {
-    const page = await openPage({fake: true});
-    await page.evaluate(() => {
-      const memory = window.fakeSerial.port.part.memory;
-      for (let i = 0; i < 256; ++i) memory[i] = (i * 3 + 1) & 0xff;
+  // A part named from the list, on either bus, read and written through
+  // the channel's calls alone: the model in the fake port sees nothing but
+  // its lines and command bytes. A 93c46 word comes and goes low byte first.
+  for (const [part, size] of [['24c02', 256], ['93c46', 128]]) {
+    test(`reads and writes a ${part} through the port's lines, one line per setSignals`, async () => {
+      const page = await openPage({fake: true});
+      const content = Array.from({length: size}, (_, i) => (i * 3 + 1) & 0xff);
+      await page.evaluate(([part, content]) => {
+        window.fakeSerial.usePart(part);
+        window.fakeSerial.port.part.memory.set(content);
+      }, [part, content]);
+      await page.click('#connect');
+      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+      await page.selectOption('#part', part);
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      assert.deepEqual(await hexViewBytes(page), content);
+
+      const seen = await page.evaluate(() => ({
+        opens: window.fakeSerial.opens,
+        calls: window.fakeSerial.signalCalls.map((s) => Object.keys(s)),
+        open: window.fakeSerial.port.isOpen,
+      }));
+      assert.deepEqual(seen.opens[0], {baudRate: 19200, dataBits: 8, parity: 'none', stopBits: 1,
+                                       flowControl: 'none'});
+      assert.ok(seen.calls.length > size * 9, `${seen.calls.length} setSignals`);
+      for (const keys of seen.calls) assert.equal(keys.length, 1, JSON.stringify(keys));
+      assert.equal(seen.open, false, 'the port is closed after the job');
+
+      // And back: a write through the port lands in the model's memory.
+      const image = Array.from({length: size}, (_, i) => 255 - i);
+      await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
+                                         buffer: Buffer.from(image)});
+      const written = await runJob(page, 'write', {answer: 'yes'});
+      assert.equal(written.failed, false, written.text);
+      assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
     });
-    await page.click('#connect');
-    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
-    await page.selectOption('#part', '24c02');
-    const read = await runJob(page, 'read');
-    assert.equal(read.failed, false, read.text);
-    assert.deepEqual(await hexViewBytes(page), Array.from({length: 256}, (_, i) => (i * 3 + 1) & 0xff));
-
-    const seen = await page.evaluate(() => ({
-      opens: window.fakeSerial.opens,
-      calls: window.fakeSerial.signalCalls.map((s) => Object.keys(s)),
-      open: window.fakeSerial.port.isOpen,
-    }));
-    assert.deepEqual(seen.opens[0], {baudRate: 19200, dataBits: 8, parity: 'none', stopBits: 1,
-                                     flowControl: 'none'});
-    assert.ok(seen.calls.length > 256 * 9, `${seen.calls.length} setSignals`);
-    for (const keys of seen.calls) assert.equal(keys.length, 1, JSON.stringify(keys));
-    assert.equal(seen.open, false, 'the port is closed after the job');
-
-    // And back: a write through the port lands in the model's memory.
-    const image = Array.from({length: 256}, (_, i) => 255 - i);
-    await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
-                                       buffer: Buffer.from(image)});
-    const written = await runJob(page, 'write', {answer: 'yes'});
-    assert.equal(written.failed, false, written.text);
-    assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
-  });
+  }
 
   // Windows' generic USB serial driver applies RTS only together with DTR:
   // there every RTS change names DTR too, at the level last set, so the
