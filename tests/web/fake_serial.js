@@ -11,6 +11,8 @@
 //   usePart(name) puts a fresh '24c02' or '93c46' in the socket
 //   opens         the options of each open
 //   signalCalls   the argument of each setSignals
+//   echo          how the probe is answered: 'normal', 'none' (nothing
+//                 comes back) or 'wrong' (another byte first, then the probe)
 //   disconnectAfterSamples   after this many more getSignals the port is
 //                 unplugged: its disconnect event, then every call rejects
 //   noiseOnOpen   bytes the port receives as it opens, before any command
@@ -18,6 +20,7 @@
   const CMD_PROBE = 0x78;
   const CMD_ASSERT = 0x55;
   const CMD_RELEASE = 0xff;
+  const WRONG_ECHO = 0xf8;
 
   // A 24c02 with its address pins low: 256 bytes, 8-byte pages, one memory
   // address byte, device address 0xA0. A write is taken at the STOP.
@@ -321,7 +324,8 @@
       for (const byte of chunk) {
         if (byte === CMD_PROBE) {
           this.selected = false;
-          this.receive([CMD_PROBE]);
+          if (this.state.echo === 'wrong') this.receive([WRONG_ECHO, CMD_PROBE]);
+          else if (this.state.echo !== 'none') this.receive([CMD_PROBE]);
         } else if (byte === CMD_ASSERT) {
           this.selected = true;
         } else if (byte === CMD_RELEASE) {
@@ -358,7 +362,7 @@
     }
   }
 
-  const state = {opens: [], signalCalls: [], disconnectAfterSamples: null, noiseOnOpen: []};
+  const state = {opens: [], signalCalls: [], echo: 'normal', disconnectAfterSamples: null, noiseOnOpen: []};
   state.port = new FakePort(state);
   state.usePart = (name) => { state.port.part = new PARTS[name](); };
   window.fakeSerial = state;

@@ -696,6 +696,32 @@ describe('over Web Serial', () => {
     assert.equal((await hexViewBytes(page)).length, 256);
   });
 
+  // Connect only takes the port the browser grants; the programmer is first
+  // probed when a job opens the part. A port where nothing echoes the probe,
+  // or where another byte comes first, fails that job with the engine's
+  // words as they are, and leaves the port closed: the next job, once the
+  // programmer answers, opens it again and succeeds.
+  for (const echo of ['none', 'wrong']) {
+    test(`a probe answered ${echo === 'none' ? 'by nothing' : 'by another byte first'} fails the first job`, async () => {
+      const page = await openPage({fake: true});
+      await page.evaluate((echo) => { window.fakeSerial.echo = echo; }, echo);
+      await page.click('#connect');
+      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+      await page.selectOption('#part', '24c02');
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, true, read.text);
+      assert.equal(read.text, 'the programmer on port 1 (webserial:, from ORUAPI_COM1) did not answer ' +
+                              'the probe: check that it is plugged into this port and powered');
+      assert.equal(await page.textContent('#hex-view'), '');
+      assert.equal(await page.evaluate(() => window.fakeSerial.port.isOpen), false);
+
+      await page.evaluate(() => { window.fakeSerial.echo = 'normal'; });
+      const again = await runJob(page, 'read');
+      assert.equal(again.failed, false, again.text);
+      assert.equal((await hexViewBytes(page)).length, 256);
+    });
+  }
+
   test('a port unplugged during a read ends it with an error, not success', async (t) => {
     const page = await openPage({fake: true});
     await page.click('#connect');
