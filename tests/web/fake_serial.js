@@ -11,6 +11,8 @@
 //   usePart(name) puts a fresh '24c02' or '93c46' in the socket
 //   opens         the options of each open
 //   signalCalls   the argument of each setSignals
+//   samples       how many getSignals were made
+//   writes        the bytes of each write, one array per write
 //   echo          how the probe is answered: 'normal', 'none' (nothing
 //                 comes back) or 'wrong' (another byte first, then the probe)
 //   disconnectAfterSamples   after this many more getSignals the port is
@@ -321,6 +323,7 @@
     drive() { this.part.drive({clock: !this.dtr, data: !this.rts, select: this.selected}); }
     command(chunk) {
       this.check();
+      this.state.writes.push(Array.from(chunk));
       for (const byte of chunk) {
         if (byte === CMD_PROBE) {
           this.selected = false;
@@ -343,6 +346,7 @@
     }
     async getSignals() {
       this.check();
+      ++this.state.samples;
       if (this.state.disconnectAfterSamples !== null && this.state.disconnectAfterSamples-- <= 0) {
         this.unplug();
         this.check();
@@ -362,7 +366,8 @@
     }
   }
 
-  const state = {opens: [], signalCalls: [], echo: 'normal', disconnectAfterSamples: null, noiseOnOpen: []};
+  const state = {opens: [], signalCalls: [], samples: 0, writes: [], echo: 'normal',
+                 disconnectAfterSamples: null, noiseOnOpen: []};
   state.port = new FakePort(state);
   state.usePart = (name) => { state.port.part = new PARTS[name](); };
   window.fakeSerial = state;

@@ -649,6 +649,50 @@ describe('over Web Serial', () => {
     });
   }
 
+  // The channel makes one port call for each call of the library, as the
+  // native channel does: a whole read through Web Serial makes as many
+  // setSignals as the same read of the same content on the simulated
+  // programmer (in a second instance of the module) changes DTR and RTS, as
+  // many getSignals as it samples the status lines, and as many writes. The
+  // simulated programmer runs on a virtual clock where its command bytes
+  // have acted by the next call, as the fake port's act at once, so the
+  // status polls wait alike. Purges and byte reads are no calls of a Web
+  // Serial port (its reader is cancelled or read), so they are not held
+  // against the simulated programmer's.
+  for (const [part, size] of [['24c02', 256], ['93c46', 128]]) {
+    test(`a whole read of a ${part} makes the native channel's port calls, one for one`, async (t) => {
+      const page = await openPage({fake: true});
+      const content = Array.from({length: size}, (_, i) => (i * 7 + 3) & 0xff);
+      await page.evaluate(([part, content]) => {
+        window.fakeSerial.usePart(part);
+        window.fakeSerial.port.part.memory.set(content);
+      }, [part, content]);
+      await page.click('#connect');
+      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+      await page.selectOption('#part', part);
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      assert.deepEqual(await hexViewBytes(page), content);
+      const web = await page.evaluate(() => ({
+        setSignals: window.fakeSerial.signalCalls.length,
+        getSignals: window.fakeSerial.samples,
+        writes: window.fakeSerial.writes.length,
+      }));
+
+      const native = await page.evaluate(async ([part, content]) => {
+        const module = await createOruModule();
+        module.FS.writeFile('/reference.bin', new Uint8Array(content));
+        const calls = await module.ccall('oruweb_sim_read_calls', 'string', ['string', 'string'],
+                                         [part, '/reference.bin'], {async: true});
+        return calls ? JSON.parse(calls) : null;
+      }, [part, content]);
+      assert.ok(native, 'the simulated programmer\'s read failed');
+      t.diagnostic(`${part}: Web Serial ${JSON.stringify(web)}, simulated programmer ${JSON.stringify(native)}`);
+      assert.deepEqual(web, {setSignals: native.setDtr + native.setRts,
+                             getSignals: native.modemStatus, writes: native.write});
+    });
+  }
+
   // Windows' generic USB serial driver applies RTS only together with DTR:
   // there every RTS change names DTR too, at the level last set, so the
   // clock line never moves with the data line.
