@@ -151,9 +151,14 @@ mergeInto(LibraryManager.library, {
   },
 
   oru_webserial_read_byte__deps: ['$OruSerial'],
+  // Every call goes through handleAsync, also when a byte is already held:
+  // a suspending import runs once more as the module is resumed, and only
+  // handleAsync hands the awaited result back then. A byte taken straight
+  // from received on that second run (the read brought two bytes or more)
+  // would leave the module half resumed and the job hung.
   oru_webserial_read_byte: function() {
-    if (OruSerial.received.length > 0) return OruSerial.received.shift();
     return Asyncify.handleAsync(async function() {
+      if (OruSerial.received.length > 0) return OruSerial.received.shift();
       if (!OruSerial.port || OruSerial.failed) return -1;
       OruSerial.startRead();
       let timer;

@@ -1,13 +1,20 @@
 // A fake navigator.serial for the page's tests, injected before the page's
 // own scripts. Its one port is a line-level model of the programmer with a
-// 24c02 in the socket, seen through the port's modem lines as the library
-// drives them: DTR asserted = clock low, RTS asserted = data low, CTS on =
-// the data line low, DSR on = the chip select inactive. The probe byte is
-// echoed; 0x55 makes the select active and 0xFF (or the probe) inactive.
+// part in the socket (a 24c02 unless a test chooses a 93c46), seen through
+// the port's modem lines as the library drives them: DTR asserted = clock
+// low, RTS asserted = data low, CTS on = the returning data line low, DSR on
+// = the chip select inactive. The probe byte is echoed; 0x55 makes the
+// select active and 0xFF (or the probe) inactive. Commands act as they are
+// written: the model keeps no time of the wire.
 //
 // window.fakeSerial holds what the tests look at and switch:
+//   usePart(name) puts a fresh '24c02' or '93c46' in the socket
 //   opens         the options of each open
 //   signalCalls   the argument of each setSignals
+//   samples       how many getSignals were made
+//   writes        the bytes of each write, one array per write
+//   echo          how the probe is answered: 'normal', 'none' (nothing
+//                 comes back) or 'wrong' (another byte first, then the probe)
 //   disconnectAfterSamples   after this many more getSignals the port is
 //                 unplugged: its disconnect event, then every call rejects
 //   noiseOnOpen   bytes the port receives as it opens, before any command
@@ -15,6 +22,7 @@
   const CMD_PROBE = 0x78;
   const CMD_ASSERT = 0x55;
   const CMD_RELEASE = 0xff;
+  const WRONG_ECHO = 0xf8;
 
   // A 24c02 with its address pins low: 256 bytes, 8-byte pages, one memory
   // address byte, device address 0xA0. A write is taken at the STOP.
@@ -34,8 +42,8 @@
       this.masterAcked = false;
     }
     wire() { return this.sda && this.output; }
-    // The master's lines after a change (true = high).
-    lines(scl, sda) {
+    // The socket's pins after a change (true = high); I2C has no select.
+    drive({clock: scl, data: sda}) {
       if (scl && this.scl && sda !== this.sda) {
         this.sda = sda;
         if (!sda) this.start(); else this.stop();
@@ -127,11 +135,147 @@
     }
   }
 
+  // A 93c46 in its x16 organisation: 64 words, each low byte first in
+  // memory as the engine lays them out. Chip select is the programmer's
+  // select, SK the clock, DI the master's data. DO joins DI through a
+  // resistor: the returning line shows DI wherever DO is not driven.
+  // Instructions are taken on SK rising while selected: leading zeros, the
+  // start bit, 2 opcode bits and 6 address bits. READ drives a dummy 0 from
+  // the last address bit, then the words, one bit per rising, on into the
+  // next word. EWEN and EWDS act at once. WRITE (16 data bits more) and
+  // ERASE start their cycle when the select falls right after their last
+  // bit, if writes are enabled; one more rising drops them. The cycle takes
+  // CYCLE_MS of real time and every bit is ignored meanwhile; selected again,
+  // DO shows it (low busy, high ready) until a start bit or the select falls
+  // after it. A select falling resets the decoder. ERAL and WRAL are not
+  // modelled: taken, they do nothing.
+  class Eeprom93c46 {
+    static CYCLE_MS = 10;
+    constructor() {
+      this.memory = new Uint8Array(128).fill(0xff);
+      this.pins = {clock: true, data: true, select: false};
+      this.phase = 'idle';  // idle, opcode, address, data, reading, armed, done
+      this.bitsLeft = 0;    // bits still to take in this phase
+      this.shift = 0;       // the bits taken in it
+      this.opcode = 0;
+      this.address = 0;
+      this.program = null;  // the instruction armed: 'write' or 'erase'
+      this.data = 0;        // WRITE's word
+      this.unit = 0;        // READ: the word being put out
+      this.outLeft = 0;     // its bits still to put out
+      this.outLevel = false;  // DO while reading
+      this.writeEnabled = false;
+      this.cycle = null;    // the programming cycle under way: {end, unit, value}
+      this.statusShown = false;  // DO shows ready/busy while selected before a start bit
+    }
+    word(unit) { return this.memory[2 * unit] | (this.memory[2 * unit + 1] << 8); }
+    // Ends the cycle once its time is over.
+    finish() {
+      if (!this.cycle || performance.now() < this.cycle.end) return;
+      const {unit, value} = this.cycle;
+      this.memory[2 * unit] = value & 0xff;
+      this.memory[2 * unit + 1] = value >> 8;
+      this.cycle = null;
+    }
+    wire() {
+      this.finish();
+      if (!this.pins.select) return this.pins.data;
+      if (this.phase === 'reading') return this.outLevel;
+      if (this.phase === 'idle' && this.statusShown) return this.cycle === null;
+      return this.pins.data;
+    }
+    drive(pins) {
+      this.finish();
+      const before = this.pins;
+      this.pins = {clock: pins.clock, data: pins.data, select: pins.select};
+      if (pins.select && !before.select) this.phase = 'idle';
+      if (!pins.select && before.select) this.deselected();
+      if (pins.select && before.select && pins.clock && !before.clock) this.rise(pins.data);
+    }
+    deselected() {
+      if (this.phase === 'armed' && !this.cycle && this.writeEnabled) {
+        const value = this.program === 'erase' ? 0xffff : this.data;
+        this.cycle = {end: performance.now() + Eeprom93c46.CYCLE_MS, unit: this.address, value};
+        this.statusShown = true;
+      } else if (!this.cycle) {
+        this.statusShown = false;
+      }
+      this.phase = 'idle';
+    }
+    take(phase, bits) {
+      this.phase = phase;
+      this.bitsLeft = bits;
+      this.shift = 0;
+    }
+    rise(di) {
+      if (this.cycle) return;
+      switch (this.phase) {
+        case 'idle':
+          if (!di) return;  // a leading zero
+          this.statusShown = false;
+          this.take('opcode', 2);
+          return;
+        case 'opcode':
+        case 'address':
+        case 'data':
+          this.shift = (this.shift << 1) | (di ? 1 : 0);
+          if (--this.bitsLeft > 0) return;
+          if (this.phase === 'opcode') {
+            this.opcode = this.shift;
+            this.take('address', 6);
+          } else if (this.phase === 'address') {
+            this.address = this.shift;
+            this.decode();
+          } else {
+            this.data = this.shift;
+            this.phase = 'armed';
+          }
+          return;
+        case 'reading':
+          if (this.outLeft === 0) {
+            this.unit = (this.unit + 1) % 64;
+            this.outLeft = 16;
+          }
+          --this.outLeft;
+          this.outLevel = ((this.word(this.unit) >> this.outLeft) & 1) === 1;
+          return;
+        case 'armed':
+          this.phase = 'done';
+          return;
+      }
+    }
+    decode() {
+      this.phase = 'done';
+      switch (this.opcode) {
+        case 0b10:  // READ
+          this.unit = this.address;
+          this.outLeft = 16;
+          this.outLevel = false;
+          this.phase = 'reading';
+          return;
+        case 0b01:  // WRITE, then its word
+          this.program = 'write';
+          this.take('data', 16);
+          return;
+        case 0b11:  // ERASE
+          this.program = 'erase';
+          this.phase = 'armed';
+          return;
+      }
+      // Opcode 00: the top two address bits tell. 11 EWEN, 00 EWDS.
+      const top = this.address >> 4;
+      if (top === 0b11) this.writeEnabled = true;
+      if (top === 0b00) this.writeEnabled = false;
+    }
+  }
+
+  const PARTS = {'24c02': Eeprom24c02, '93c46': Eeprom93c46};
+
   class FakePort extends EventTarget {
     constructor(state) {
       super();
       this.state = state;
-      this.part = new Eeprom24c02();
+      this.part = new Eeprom24c02();  // usePart puts another in
       this.isOpen = false;
       this.unplugged = false;
       this.dtr = false;
@@ -176,18 +320,21 @@
       this.dtr = this.rts = false;
       this.drive();
     }
-    drive() { this.part.lines(!this.dtr, !this.rts); }
+    drive() { this.part.drive({clock: !this.dtr, data: !this.rts, select: this.selected}); }
     command(chunk) {
       this.check();
+      this.state.writes.push(Array.from(chunk));
       for (const byte of chunk) {
         if (byte === CMD_PROBE) {
           this.selected = false;
-          this.receive([CMD_PROBE]);
+          if (this.state.echo === 'wrong') this.receive([WRONG_ECHO, CMD_PROBE]);
+          else if (this.state.echo !== 'none') this.receive([CMD_PROBE]);
         } else if (byte === CMD_ASSERT) {
           this.selected = true;
         } else if (byte === CMD_RELEASE) {
           this.selected = false;
         }
+        this.drive();
       }
     }
     async setSignals(signals) {
@@ -199,6 +346,7 @@
     }
     async getSignals() {
       this.check();
+      ++this.state.samples;
       if (this.state.disconnectAfterSamples !== null && this.state.disconnectAfterSamples-- <= 0) {
         this.unplug();
         this.check();
@@ -218,8 +366,10 @@
     }
   }
 
-  const state = {opens: [], signalCalls: [], disconnectAfterSamples: null, noiseOnOpen: []};
+  const state = {opens: [], signalCalls: [], samples: 0, writes: [], echo: 'normal',
+                 disconnectAfterSamples: null, noiseOnOpen: []};
   state.port = new FakePort(state);
+  state.usePart = (name) => { state.port.part = new PARTS[name](); };
   window.fakeSerial = state;
   const serial = {
     requestPort: async () => state.port,

@@ -614,38 +614,88 @@ describe('on the simulated programmer', () => {
 });
 
 describe('over Web Serial', () => {
-  test('reads a 24c02 through the port\'s lines, one line per setSignals', async () => {
-    const page = await openPage({fake: true});
-    await page.evaluate(() => {
-      const memory = window.fakeSerial.port.part.memory;
-      for (let i = 0; i < 256; ++i) memory[i] = (i * 3 + 1) & 0xff;
+  // A part named from the list, on either bus, read and written through
+  // the channel's calls alone: the model in the fake port sees nothing but
+  // its lines and command bytes. A 93c46 word comes and goes low byte first.
+  for (const [part, size] of [['24c02', 256], ['93c46', 128]]) {
+    test(`reads and writes a ${part} through the port's lines, one line per setSignals`, async () => {
+      const page = await openPage({fake: true});
+      const content = Array.from({length: size}, (_, i) => (i * 3 + 1) & 0xff);
+      await page.evaluate(([part, content]) => {
+        window.fakeSerial.usePart(part);
+        window.fakeSerial.port.part.memory.set(content);
+      }, [part, content]);
+      await page.click('#connect');
+      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+      await page.selectOption('#part', part);
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      assert.deepEqual(await hexViewBytes(page), content);
+
+      const seen = await page.evaluate(() => ({
+        opens: window.fakeSerial.opens,
+        calls: window.fakeSerial.signalCalls.map((s) => Object.keys(s)),
+        open: window.fakeSerial.port.isOpen,
+      }));
+      assert.deepEqual(seen.opens[0], {baudRate: 19200, dataBits: 8, parity: 'none', stopBits: 1,
+                                       flowControl: 'none'});
+      assert.ok(seen.calls.length > size * 9, `${seen.calls.length} setSignals`);
+      for (const keys of seen.calls) assert.equal(keys.length, 1, JSON.stringify(keys));
+      assert.equal(seen.open, false, 'the port is closed after the job');
+
+      // And back: a write through the port lands in the model's memory.
+      const image = Array.from({length: size}, (_, i) => 255 - i);
+      await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
+                                         buffer: Buffer.from(image)});
+      const written = await runJob(page, 'write', {answer: 'yes'});
+      assert.equal(written.failed, false, written.text);
+      assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
     });
-    await page.click('#connect');
-    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
-    await page.selectOption('#part', '24c02');
-    const read = await runJob(page, 'read');
-    assert.equal(read.failed, false, read.text);
-    assert.deepEqual(await hexViewBytes(page), Array.from({length: 256}, (_, i) => (i * 3 + 1) & 0xff));
+  }
 
-    const seen = await page.evaluate(() => ({
-      opens: window.fakeSerial.opens,
-      calls: window.fakeSerial.signalCalls.map((s) => Object.keys(s)),
-      open: window.fakeSerial.port.isOpen,
-    }));
-    assert.deepEqual(seen.opens[0], {baudRate: 19200, dataBits: 8, parity: 'none', stopBits: 1,
-                                     flowControl: 'none'});
-    assert.ok(seen.calls.length > 256 * 9, `${seen.calls.length} setSignals`);
-    for (const keys of seen.calls) assert.equal(keys.length, 1, JSON.stringify(keys));
-    assert.equal(seen.open, false, 'the port is closed after the job');
+  // The channel makes one port call for each call of the library, as the
+  // native channel does: a whole read through Web Serial makes as many
+  // setSignals as the same read of the same content on the simulated
+  // programmer (in a second instance of the module) changes DTR and RTS, as
+  // many getSignals as it samples the status lines, and as many writes. The
+  // simulated programmer runs on a virtual clock where its command bytes
+  // have acted by the next call, as the fake port's act at once, so the
+  // status polls wait alike. Purges and byte reads are no calls of a Web
+  // Serial port (its reader is cancelled or read), so they are not held
+  // against the simulated programmer's.
+  for (const [part, size] of [['24c02', 256], ['93c46', 128]]) {
+    test(`a whole read of a ${part} makes the native channel's port calls, one for one`, async (t) => {
+      const page = await openPage({fake: true});
+      const content = Array.from({length: size}, (_, i) => (i * 7 + 3) & 0xff);
+      await page.evaluate(([part, content]) => {
+        window.fakeSerial.usePart(part);
+        window.fakeSerial.port.part.memory.set(content);
+      }, [part, content]);
+      await page.click('#connect');
+      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+      await page.selectOption('#part', part);
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, false, read.text);
+      assert.deepEqual(await hexViewBytes(page), content);
+      const web = await page.evaluate(() => ({
+        setSignals: window.fakeSerial.signalCalls.length,
+        getSignals: window.fakeSerial.samples,
+        writes: window.fakeSerial.writes.length,
+      }));
 
-    // And back: a write through the port lands in the model's memory.
-    const image = Array.from({length: 256}, (_, i) => 255 - i);
-    await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
-                                       buffer: Buffer.from(image)});
-    const written = await runJob(page, 'write', {answer: 'yes'});
-    assert.equal(written.failed, false, written.text);
-    assert.deepEqual(await page.evaluate(() => Array.from(window.fakeSerial.port.part.memory)), image);
-  });
+      const native = await page.evaluate(async ([part, content]) => {
+        const module = await createOruModule();
+        module.FS.writeFile('/reference.bin', new Uint8Array(content));
+        const calls = await module.ccall('oruweb_sim_read_calls', 'string', ['string', 'string'],
+                                         [part, '/reference.bin'], {async: true});
+        return calls ? JSON.parse(calls) : null;
+      }, [part, content]);
+      assert.ok(native, 'the simulated programmer\'s read failed');
+      t.diagnostic(`${part}: Web Serial ${JSON.stringify(web)}, simulated programmer ${JSON.stringify(native)}`);
+      assert.deepEqual(web, {setSignals: native.setDtr + native.setRts,
+                             getSignals: native.modemStatus, writes: native.write});
+    });
+  }
 
   // Windows' generic USB serial driver applies RTS only together with DTR:
   // there every RTS change names DTR too, at the level last set, so the
@@ -693,6 +743,32 @@ describe('over Web Serial', () => {
     assert.equal(read.failed, false, read.text);
     assert.equal((await hexViewBytes(page)).length, 256);
   });
+
+  // Connect only takes the port the browser grants; the programmer is first
+  // probed when a job opens the part. A port where nothing echoes the probe,
+  // or where another byte comes first, fails that job with the engine's
+  // words as they are, and leaves the port closed: the next job, once the
+  // programmer answers, opens it again and succeeds.
+  for (const echo of ['none', 'wrong']) {
+    test(`a probe answered ${echo === 'none' ? 'by nothing' : 'by another byte first'} fails the first job`, async () => {
+      const page = await openPage({fake: true});
+      await page.evaluate((echo) => { window.fakeSerial.echo = echo; }, echo);
+      await page.click('#connect');
+      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+      await page.selectOption('#part', '24c02');
+      const read = await runJob(page, 'read');
+      assert.equal(read.failed, true, read.text);
+      assert.equal(read.text, 'the programmer on port 1 (webserial:, from ORUAPI_COM1) did not answer ' +
+                              'the probe: check that it is plugged into this port and powered');
+      assert.equal(await page.textContent('#hex-view'), '');
+      assert.equal(await page.evaluate(() => window.fakeSerial.port.isOpen), false);
+
+      await page.evaluate(() => { window.fakeSerial.echo = 'normal'; });
+      const again = await runJob(page, 'read');
+      assert.equal(again.failed, false, again.text);
+      assert.equal((await hexViewBytes(page)).length, 256);
+    });
+  }
 
   test('a port unplugged during a read ends it with an error, not success', async (t) => {
     const page = await openPage({fake: true});
