@@ -614,23 +614,28 @@ describe('on the simulated programmer', () => {
 });
 
 describe('over Web Serial', () => {
+  // Puts part, holding content, in the fake port's socket, connects, and
+  // reads it whole through the channel: the hex view must hold content.
+  async function readThroughPort(page, part, content) {
+    await page.evaluate(([part, content]) => {
+      window.fakeSerial.usePart(part);
+      window.fakeSerial.port.part.memory.set(content);
+    }, [part, content]);
+    await page.click('#connect');
+    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
+    await page.selectOption('#part', part);
+    const read = await runJob(page, 'read');
+    assert.equal(read.failed, false, read.text);
+    assert.deepEqual(await hexViewBytes(page), content);
+  }
+
   // A part named from the list, on either bus, read and written through
   // the channel's calls alone: the model in the fake port sees nothing but
   // its lines and command bytes. A 93c46 word comes and goes low byte first.
   for (const [part, size] of [['24c02', 256], ['93c46', 128]]) {
     test(`reads and writes a ${part} through the port's lines, one line per setSignals`, async () => {
       const page = await openPage({fake: true});
-      const content = Array.from({length: size}, (_, i) => (i * 3 + 1) & 0xff);
-      await page.evaluate(([part, content]) => {
-        window.fakeSerial.usePart(part);
-        window.fakeSerial.port.part.memory.set(content);
-      }, [part, content]);
-      await page.click('#connect');
-      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
-      await page.selectOption('#part', part);
-      const read = await runJob(page, 'read');
-      assert.equal(read.failed, false, read.text);
-      assert.deepEqual(await hexViewBytes(page), content);
+      await readThroughPort(page, part, Array.from({length: size}, (_, i) => (i * 3 + 1) & 0xff));
 
       const seen = await page.evaluate(() => ({
         opens: window.fakeSerial.opens,
@@ -667,16 +672,7 @@ describe('over Web Serial', () => {
     test(`a whole read of a ${part} makes the native channel's port calls, one for one`, async (t) => {
       const page = await openPage({fake: true});
       const content = Array.from({length: size}, (_, i) => (i * 7 + 3) & 0xff);
-      await page.evaluate(([part, content]) => {
-        window.fakeSerial.usePart(part);
-        window.fakeSerial.port.part.memory.set(content);
-      }, [part, content]);
-      await page.click('#connect');
-      await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
-      await page.selectOption('#part', part);
-      const read = await runJob(page, 'read');
-      assert.equal(read.failed, false, read.text);
-      assert.deepEqual(await hexViewBytes(page), content);
+      await readThroughPort(page, part, content);
       const web = await page.evaluate(() => ({
         setSignals: window.fakeSerial.signalCalls.length,
         getSignals: window.fakeSerial.samples,
@@ -708,16 +704,7 @@ describe('over Web Serial', () => {
     const page = await context.newPage();
     await page.goto(address);
     await page.waitForSelector('body[data-ready="yes"]');
-    await page.evaluate(() => {
-      const memory = window.fakeSerial.port.part.memory;
-      for (let i = 0; i < 256; ++i) memory[i] = (i * 5 + 2) & 0xff;
-    });
-    await page.click('#connect');
-    await page.waitForFunction(() => /Connected/.test(document.getElementById('connection').textContent));
-    await page.selectOption('#part', '24c02');
-    const read = await runJob(page, 'read');
-    assert.equal(read.failed, false, read.text);
-    assert.deepEqual(await hexViewBytes(page), Array.from({length: 256}, (_, i) => (i * 5 + 2) & 0xff));
+    await readThroughPort(page, '24c02', Array.from({length: 256}, (_, i) => (i * 5 + 2) & 0xff));
 
     const calls = await page.evaluate(() => window.fakeSerial.signalCalls);
     let dtr = null;
