@@ -238,7 +238,10 @@ window.addEventListener('load', keepForOffline);
     const usb = info.usbVendorId !== undefined
       ? ` (USB ${info.usbVendorId.toString(16).padStart(4, '0')}:` +
         `${(info.usbProductId || 0).toString(16).padStart(4, '0')})` : '';
-    $('connection').textContent = `Connected to a serial port${usb}.`;
+    // Choosing the port opens nothing: each job opens it and probes the
+    // programmer first, and says so when it does not answer.
+    $('connection').textContent =
+      `Connected to a serial port${usb}. Each job checks first that the programmer answers.`;
     connected = true;
     setBusy(false);
   }));
