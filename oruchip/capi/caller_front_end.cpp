@@ -32,9 +32,8 @@ class CallbackProgress final : public TransferProgress {
  private:
   void Tell(std::uint64_t done) {
     told_ = done;
-    if (progress_ != nullptr &&
-        progress_(context_, static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(total_)) !=
-            0)
+    if (progress_ != nullptr && progress_(context_, static_cast<std::uint32_t>(done),
+                                          static_cast<std::uint32_t>(total_)) != 0)
       stop_ = true;
   }
 
@@ -75,10 +74,14 @@ std::string CallerFrontEnd::PowerOnFailure(const PartInfo& part, int port) {
 std::string PowerOnFailureWords(const PartInfo& part, int port) {
   const std::string variable = "ORUAPI_COM" + std::to_string(port);
   const char* named = std::getenv(variable.c_str());
+  // In a web page the port is the one the user chose in the browser; the
+  // page names it through the variable, which means nothing to its user.
+  const bool chosenInBrowser = named != nullptr && std::string_view(named) == "webserial:";
   const std::string where =
       "port " + std::to_string(port) +
-      (named != nullptr ? " (" + std::string(named) + ", from " + variable + ")"
-                        : " (the default device; " + variable + " names another)");
+      (chosenInBrowser    ? std::string(" (the serial port chosen in the browser)")
+       : named != nullptr ? " (" + std::string(named) + ", from " + variable + ")"
+                          : " (the default device; " + variable + " names another)");
   if (LinkAloneAnswers(port))
     return "the programmer on " + where + " answered the probe but did not confirm powering the " +
            std::string(part.name) + " on its status line (DSR)";

@@ -745,7 +745,7 @@ describe('over Web Serial', () => {
       await page.selectOption('#part', '24c02');
       const read = await runJob(page, 'read');
       assert.equal(read.failed, true, read.text);
-      assert.equal(read.text, 'the programmer on port 1 (webserial:, from ORUAPI_COM1) did not answer ' +
+      assert.equal(read.text, 'the programmer on port 1 (the serial port chosen in the browser) did not answer ' +
                               'the probe: check that it is plugged into this port and powered');
       assert.equal(await page.textContent('#hex-view'), '');
       assert.equal(await page.evaluate(() => window.fakeSerial.port.isOpen), false);
