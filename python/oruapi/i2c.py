@@ -27,6 +27,8 @@ class I2cBus(Bus):
         the part's size, and puts the memory address bits above the first
         one or two bytes into the device address as the part expects
         (block select on 24c04 to 24c16, bits 16 and 17 on the largest).
+        Without it, an address above 0xFF needs word_address=True (else it
+        is refused: one address byte would lose its high bits).
       page: the part's write page in bytes (8 for 24c01/02, 16 for 24c04 to
         24c16, 32, 64, 128 or 256 for the larger ones); default the part's,
         else 8, which suits every 24xx but the 24c00 (page=1).
@@ -109,6 +111,14 @@ class I2cBus(Bus):
     def _check_range(self, address: int, count: int) -> None:
         if self.size is None:
             check_int("address", address, 0, _ADDRESS_MAX)
+            # One memory address byte carries 8 bits: the bits above go into
+            # the device address, which only a named part tells how.
+            if address > 0xFF and not self.word_address:
+                raise ValueError(
+                    f"address 0x{address:x} does not fit one memory address byte: name the part "
+                    f"(part=) to have its high bits sent in the device address, or give "
+                    f"word_address=True for a part that takes two"
+                )
             return
         check_int("address", address, 0, self.size - 1)
         if address + count > self.size:

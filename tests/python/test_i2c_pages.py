@@ -66,6 +66,9 @@ def test_write_stops_at_the_page_not_acknowledged(port1, tmp_path):
         (dict(part="24c02"), lambda bus: bus.read(0xFA, 8)),  # past the end, where reads roll over
         (dict(part="24c02"), lambda bus: bus.write(0x100, b"x")),
         (dict(part="24c02"), lambda bus: bus.write_word(0xFF, 1)),
+        # Past one address byte with no part named: it would lose its high bits.
+        (dict(), lambda bus: bus.read(0x100, 1)),
+        (dict(), lambda bus: bus.write_byte(0x1A0, 1)),
     ],
 )
 def test_refused_before_the_bus(port1, options, call):
