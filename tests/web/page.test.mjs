@@ -66,6 +66,14 @@ async function openPage({fake = false} = {}) {
   return page;
 }
 
+// Puts part in the simulated programmer's socket and names it in the part
+// list, as a user trying the page without hardware does.
+async function trySimulated(page, part) {
+  await page.selectOption('#sim-part', part);
+  await page.click('#try-sim');
+  await page.selectOption('#part', part);
+}
+
 // Clicks a job's button and waits until the job is over; its message. With
 // answer ('yes' or 'no'), the job asks first and is answered so.
 async function runJob(page, button, {answer} = {}) {
@@ -137,9 +145,7 @@ describe('on the simulated programmer', () => {
   test('times a whole read of a simulated 24c02 and pictures the page', async (t) => {
     const page = await openPage();
     await page.setViewportSize({width: 1400, height: 1000});
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     await page.setInputFiles('#file', {name: 'image.hex', mimeType: 'text/plain',
                                        buffer: Buffer.from(intelHex([...Buffer.from('Sample content of a simulated 24c02, as a file.')]))});
     const times = [];
@@ -163,9 +169,7 @@ describe('on the simulated programmer', () => {
   for (const [part, size] of [['24c64', 8192], ['93c66', 512], ['93s46', 128]]) {
     test(`reads a ${part} named from the list`, async () => {
       const page = await openPage();
-      await page.selectOption('#sim-part', part);
-      await page.click('#try-sim');
-      await page.selectOption('#part', part);
+      await trySimulated(page, part);
       const read = await runJob(page, 'read');
       assert.equal(read.failed, false, read.text);
       const bytes = await hexViewBytes(page);
@@ -178,9 +182,7 @@ describe('on the simulated programmer', () => {
 
   test('writes a file from the file input, verifies it and tells another file apart', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     const image = Array.from({length: 256}, (_, i) => (i * 13 + 5) & 0xff);
     await page.setInputFiles('#file', {name: 'image.hex', mimeType: 'text/plain',
                                        buffer: Buffer.from(intelHex(image))});
@@ -208,9 +210,7 @@ describe('on the simulated programmer', () => {
   // matching file marks none.
   test('the hex views show the chip and the file, and a verify marks what differs', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     const image = Array.from({length: 256}, (_, i) => (i * 11 + 7) & 0xff);
     await page.setInputFiles('#file', {name: 'image.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.from(image)});
@@ -258,9 +258,7 @@ describe('on the simulated programmer', () => {
   // sample content comes back on request.
   test('a simulated part keeps what was written to it across a reload', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     const image = Array.from({length: 256}, (_, i) => (i * 29 + 3) & 0xff);
     await page.setInputFiles('#file', {name: 'kept.bin', mimeType: 'application/octet-stream',
                                        buffer: Buffer.from(image)});
@@ -278,9 +276,7 @@ describe('on the simulated programmer', () => {
     assert.deepEqual(await hexViewBytes(page), image);
 
     // Another part of the list was never written: it holds its sample.
-    await page.selectOption('#sim-part', '24c04');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c04');
+    await trySimulated(page, '24c04');
     await runJob(page, 'read');
     const sample = [...Buffer.from('Sample content of a simulated 24c04. ')];
     assert.deepEqual((await hexViewBytes(page)).slice(0, sample.length), sample);
@@ -292,9 +288,7 @@ describe('on the simulated programmer', () => {
     await page.waitForFunction(() => /sample content again/.test(document.getElementById('message').textContent));
     await page.reload();
     await page.waitForSelector('body[data-ready="yes"]');
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     await runJob(page, 'read');
     assert.deepEqual((await hexViewBytes(page)).slice(0, 37),
                      [...Buffer.from('Sample content of a simulated 24c02. ')]);
@@ -303,9 +297,7 @@ describe('on the simulated programmer', () => {
 
   test('erases, checks for blank and saves the image read in each format', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     const notBlank = await runJob(page, 'blank');
     assert.equal(notBlank.failed, true, notBlank.text);
     assert.match(notBlank.text, /not blank/);
@@ -328,9 +320,7 @@ describe('on the simulated programmer', () => {
   // words, which give the count the progress bar last showed.
   test('Cancel stops a read part-way with the engine\'s words', async (t) => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c512');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c512');
+    await trySimulated(page, '24c512');
     await page.click('#read');
     await page.waitForFunction(() => document.getElementById('progress').value > 0);
     const running = await page.textContent('#progress-text');
@@ -353,9 +343,7 @@ describe('on the simulated programmer', () => {
   // the stop hold the file, the rest what they held.
   test('Cancel stops a write at a page boundary', async (t) => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c64');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c64');
+    await trySimulated(page, '24c64');
     const size = 8192;
     const text = Buffer.from('Sample content of a simulated 24c64. ');
     const sample = Array.from({length: size}, (_, i) => (i < text.length ? text[i] : (i * 7) & 0xff));
@@ -384,9 +372,7 @@ describe('on the simulated programmer', () => {
   // leaves the chip as it was; a chip that holds the file is not asked about.
   test('a write asks before writing over a chip that holds something else', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     const text = Buffer.from('Sample content of a simulated 24c02. ');
     const sample = Array.from({length: 256}, (_, i) => (i < text.length ? text[i] : (i * 7) & 0xff));
     const image = sample.slice();
@@ -459,9 +445,7 @@ describe('on the simulated programmer', () => {
   // words.
   test('the protect register of a 93s46: read, and a lock asked first', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '93s46');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '93s46');
+    await trySimulated(page, '93s46');
     const read = await runJob(page, 'protect-read');
     assert.equal(read.failed, false, read.text);
     assert.match(read.text, /^The 93s46's protect register protects nothing\.$/);
@@ -475,9 +459,7 @@ describe('on the simulated programmer', () => {
     assert.match(kept.text, /^Not locked: nothing was sent\.$/);
     assert.match((await runJob(page, 'protect-read')).text, /protects nothing\.$/);
 
-    await page.selectOption('#sim-part', '93c46');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '93c46');
+    await trySimulated(page, '93c46');
     const none = await runJob(page, 'protect-read');
     assert.equal(none.failed, true, none.text);
     assert.match(none.text, /93c46/);
@@ -490,9 +472,7 @@ describe('on the simulated programmer', () => {
   // for the part to finish its clear cycle before the next PREN.
   test('the protect register of a 93s46: set, clear, lock after a yes, kept across a reload', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '93s46');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '93s46');
+    await trySimulated(page, '93s46');
     const steps = [
       ['protect-set', '0x40', /^The 93s46's protect register protects bytes 0x0040 to 0x007f\.$/],
       ['protect-read', null, /protects bytes 0x0040 to 0x007f\.$/],
@@ -510,9 +490,7 @@ describe('on the simulated programmer', () => {
 
     await page.reload();
     await page.waitForSelector('body[data-ready="yes"]');
-    await page.selectOption('#sim-part', '93s46');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '93s46');
+    await trySimulated(page, '93s46');
     await page.fill('#protect-from', '0x20');
     const refused = await runJob(page, 'protect-set');
     assert.equal(refused.failed, true, refused.text);
@@ -523,9 +501,7 @@ describe('on the simulated programmer', () => {
   // view like one picked with the button.
   test('a file dropped on the page is the file to verify', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     await page.evaluate(() => {
       const file = new File([new TextEncoder().encode('Sample content of a simulated 24c02. ')],
                             'dropped.bin', {type: 'application/octet-stream'});
@@ -593,9 +569,7 @@ describe('on the simulated programmer', () => {
   // Each job names the step under way, and a read says how long it took.
   test('the progress words name each step of a write', async () => {
     const page = await openPage();
-    await page.selectOption('#sim-part', '24c02');
-    await page.click('#try-sim');
-    await page.selectOption('#part', '24c02');
+    await trySimulated(page, '24c02');
     await page.evaluate(() => {
       window.seenSteps = new Set();
       new MutationObserver(() => {
@@ -837,9 +811,7 @@ describe('offline', () => {
       for (const file of ['/', '/app.js', '/style.css', '/oruweb.js', '/oruweb.wasm']) {
         assert.deepEqual(served.find(([name]) => name === file), [file, true], file);
       }
-      await page.selectOption('#sim-part', '24c02');
-      await page.click('#try-sim');
-      await page.selectOption('#part', '24c02');
+      await trySimulated(page, '24c02');
       const read = await runJob(page, 'read');
       assert.equal(read.failed, false, read.text);
       const sample = [...Buffer.from('Sample content of a simulated 24c02. ')];
