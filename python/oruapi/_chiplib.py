@@ -72,14 +72,7 @@ def library() -> ctypes.CDLL:
     """The loaded engine, loaded at the first call; raises LibraryNotFound."""
     global _loaded
     if _loaded is None:
-        _loaded = _library.load(
-            _library.library_name("oruchip", "ORUCHIP_LIBRARY"),
-            "oruchip",
-            "ORUCHIP_LIBRARY",
-            "liboruchip0",
-            _PROTOTYPES,
-            stdcall=STDCALL,
-        )
+        _loaded = _library.load("oruchip", "ORUCHIP_LIBRARY", "liboruchip0", _PROTOTYPES, stdcall=STDCALL)
     return _loaded
 
 

@@ -52,13 +52,13 @@ def library_name(title: str, variable: str) -> str:
     return f"{title}.dll" if sys.platform == "win32" else f"lib{title}.so.0"
 
 
-def load(
-    name: str, title: str, variable: str, package: str, prototypes: dict, stdcall: bool = False
-) -> ctypes.CDLL:
-    """Loads the library ``name`` and sets the prototypes of its exports
-    (name: (result type, argument types)); ``stdcall`` loads it as WinDLL.
-    Raises LibraryNotFound naming the library (``title``), the package that
-    installs it and the environment variable that names it instead."""
+def load(title: str, variable: str, package: str, prototypes: dict, stdcall: bool = False) -> ctypes.CDLL:
+    """Loads the library ``title`` (see ``library_name``) and sets the
+    prototypes of its exports (name: (result type, argument types));
+    ``stdcall`` loads it as WinDLL. Raises LibraryNotFound naming the
+    library, the package that installs it and the environment variable that
+    names it instead."""
+    name = library_name(title, variable)
     try:
         lib = ctypes.WinDLL(name) if stdcall else ctypes.CDLL(name)  # type: ignore[attr-defined]
     except OSError as error:
@@ -77,9 +77,7 @@ def library() -> ctypes.CDLL:
     """The loaded library, loaded at the first call; raises LibraryNotFound."""
     global _loaded
     if _loaded is None:
-        _loaded = load(
-            library_name("oruapi", "ORUAPI_LIBRARY"), "oruapi", "ORUAPI_LIBRARY", "liboruapi0", _PROTOTYPES
-        )
+        _loaded = load("oruapi", "ORUAPI_LIBRARY", "liboruapi0", _PROTOTYPES)
     return _loaded
 
 

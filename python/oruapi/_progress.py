@@ -48,7 +48,7 @@ class LongCall:
         try:
             if not self._stop and self._callback is not None and self._callback(done, total):
                 self._stop = True
-            return 1 if self._stop or self._interrupted or self._error is not None else 0
+            return 1 if self._stop or self._interrupted else 0
         except BaseException as error:  # noqa: BLE001 - kept and raised after the call
             self._error = error
             self._stop = True
