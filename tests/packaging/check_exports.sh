@@ -2,10 +2,10 @@
 # A shared library exports exactly what its Debian symbols file lists (each
 # name at its version node, the node itself included) and what its header
 # declares, nothing more and nothing less, and has the SONAME the symbols
-# file names.
-#   check_exports.sh LIB SYMBOLS HEADER
+# file names; with NEEDED, it also loads that library (by its SONAME).
+#   check_exports.sh LIB SYMBOLS HEADER [NEEDED]
 set -euo pipefail
-lib="$1"; symbols="$2"; header="$3"
+lib="$1"; symbols="$2"; header="$3"; needed="${4:-}"
 status=0
 
 # name@node of every defined dynamic symbol; a version node is an absolute
@@ -28,5 +28,9 @@ diff <(echo "$declared") <(echo "$names") >&2 ||
 soname=$(awk 'NR == 1 { print $1 }' "$symbols")
 objdump -p "$lib" | grep -qE "^ *SONAME +${soname//./\\.}\$" ||
   { echo "the SONAME is not $soname: $(objdump -p "$lib" | grep SONAME || echo none)"; status=1; }
+if [ -n "$needed" ]; then
+  objdump -p "$lib" | grep -qE "^ *NEEDED +${needed//./\\.}\$" ||
+    { echo "does not need $needed: $(objdump -p "$lib" | grep NEEDED | tr -s ' ' | tr '\n' ';')"; status=1; }
+fi
 [ $status -ne 0 ] || echo "$(basename "$lib"): exactly the $(wc -l <<<"$declared") exports of $(basename "$header"), SONAME $soname"
 exit $status
