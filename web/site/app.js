@@ -341,8 +341,10 @@ window.addEventListener('load', keepForOffline);
   $('identify').addEventListener('click', () => job('Identifying', () => withChip(0, (chip) => {
     const item = (which) => engineText((b, n) => engine.identity(chip, which, b, n));
     const lines = [`Part: ${item(Identity.PART)}`, `Found: ${item(Identity.FOUND)}`];
-    if (item(Identity.PARTS)) lines.push(`Parts that fit: ${item(Identity.PARTS)}`);
-    if (item(Identity.OPEN)) lines.push(`Cannot tell: ${item(Identity.OPEN)}`);
+    const fitting = item(Identity.PARTS);
+    const open = item(Identity.OPEN);
+    if (fitting) lines.push(`Parts that fit: ${fitting}`);
+    if (open) lines.push(`Cannot tell: ${open}`);
     return Promise.resolve(lines.join('\n'));
   })));
 
