@@ -19,35 +19,18 @@
 #include "oruchip.h"
 #include "platform/platform.h"
 #include "sim/programmer.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
 // The time one port call takes on the virtual clock.
 constexpr std::uint64_t kPortCallUs = 1000;
 
-// Sleeps pass at once, the message pump runs nothing, each port call of the
-// simulated programmer moves time on by kPortCallUs.
-class VirtualClock final : public oru::Platform, public oru::sim::OperationObserver {
- public:
-  explicit VirtualClock(std::uint64_t startUs) : nowUs_(startUs) {}
-  void SleepMs(std::uint32_t ms) override { nowUs_ += std::uint64_t{ms} * 1000; }
-  std::uint32_t TickMs() override { return static_cast<std::uint32_t>(nowUs_ / 1000); }
-  std::int64_t Seconds() override { return static_cast<std::int64_t>(nowUs_ / 1'000'000); }
-  std::uint64_t NowUs() override { return nowUs_; }
-  void PumpMessages() override {}
-  void PortOperation() override { nowUs_ += kPortCallUs; }
-
- private:
-  std::uint64_t nowUs_;
-};
-
 // Installs clock as the platform and the programmer's observer, and the
 // simulated programmer of config as port 1, for its lifetime.
 class ReferenceRun {
  public:
-  ReferenceRun(VirtualClock& clock, const std::string& config)
-      : platform_(oru::InstallPlatform(&clock)),
-        observer_(oru::sim::InstallOperationObserver(&clock)) {
+  ReferenceRun(oru::testing::VirtualClock& clock, const std::string& config) : platform_(clock) {
     if (const char* port = std::getenv("ORUAPI_COM1")) port_ = port;
     setenv("ORUAPI_COM1", ("sim:" + config).c_str(), 1);
   }
@@ -57,16 +40,13 @@ class ReferenceRun {
     } else {
       unsetenv("ORUAPI_COM1");
     }
-    oru::sim::InstallOperationObserver(observer_);
-    oru::InstallPlatform(platform_);
   }
   ReferenceRun(const ReferenceRun&) = delete;
   ReferenceRun& operator=(const ReferenceRun&) = delete;
 
  private:
-  oru::Platform* platform_;                // the platform before
-  oru::sim::OperationObserver* observer_;  // the observer before
-  std::optional<std::string> port_;        // ORUAPI_COM1 before, if set
+  const oru::testing::ScopedPlatform platform_;  // the clock, until the run ends
+  std::optional<std::string> port_;              // ORUAPI_COM1 before, if set
 };
 
 // The page's read: open the part as named, read it whole, close.
@@ -97,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE const char* oruweb_sim_read_calls(const char* part, const c
     const std::string config = std::string(part) + ",image=" + image;
     // From the real time on, so that a programmer made before finds its
     // last events in the past.
-    VirtualClock clock(oru::CurrentPlatform().NowUs());
+    oru::testing::VirtualClock clock(oru::CurrentPlatform().NowUs(), kPortCallUs);
     const ReferenceRun run(clock, config);
     const std::shared_ptr<oru::sim::Programmer> programmer = oru::sim::Attach(config);
     if (!programmer) return answer.c_str();

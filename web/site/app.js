@@ -288,13 +288,15 @@ window.addEventListener('load', keepForOffline);
   };
 
   const simImage = (part) => `/sim/${part.name}.bin`;
+  // The length of that file: the memory, and a 93s part's register after it.
+  const simImageSize = (part) => part.size + (part.protect ? 3 : 0);
 
   // A simulated part's first content: words that tell it from the other
   // parts by reading, then a pattern. The simulated 93s parts keep their
   // protect register after the memory: its two bytes, low first, and flags
   // (0x03: cleared, not locked).
   function sampleContent(part) {
-    const bytes = new Uint8Array(part.size + (part.protect ? 3 : 0));
+    const bytes = new Uint8Array(simImageSize(part));
     const text = new TextEncoder().encode(`Sample content of a simulated ${part.name}. `);
     for (let i = 0; i < part.size; ++i) bytes[i] = i < text.length ? text[i] : (i * 7) & 0xff;
     if (part.protect) bytes.set([0xff, 0xff, 0x03], part.size);
@@ -310,15 +312,16 @@ window.addEventListener('load', keepForOffline);
 
   // Puts content (or the part's sample) in the simulated part's image file.
   async function fillSimPart(part, content) {
+    const bytes = content ?? sampleContent(part);
     oru.FS.mkdirTree('/sim');
-    oru.FS.writeFile(simImage(part), content ?? sampleContent(part));
-    await keeper.put(part.name, oru.FS.readFile(simImage(part)));
+    oru.FS.writeFile(simImage(part), bytes);
+    await keeper.put(part.name, bytes);
   }
 
   $('try-sim').addEventListener('click', () => enqueue(async () => {
     const part = parts.find((p) => p.name === $('sim-part').value);
     const kept = await keeper.get(part.name);
-    const usable = kept instanceof Uint8Array && kept.length === sampleContent(part).length;
+    const usable = kept instanceof Uint8Array && kept.length === simImageSize(part);
     await fillSimPart(part, usable ? kept : null);
     engine.usePort(`sim:${part.name},image=${simImage(part)}`);
     simPart = part;
@@ -338,8 +341,10 @@ window.addEventListener('load', keepForOffline);
   $('identify').addEventListener('click', () => job('Identifying', () => withChip(0, (chip) => {
     const item = (which) => engineText((b, n) => engine.identity(chip, which, b, n));
     const lines = [`Part: ${item(Identity.PART)}`, `Found: ${item(Identity.FOUND)}`];
-    if (item(Identity.PARTS)) lines.push(`Parts that fit: ${item(Identity.PARTS)}`);
-    if (item(Identity.OPEN)) lines.push(`Cannot tell: ${item(Identity.OPEN)}`);
+    const fitting = item(Identity.PARTS);
+    const open = item(Identity.OPEN);
+    if (fitting) lines.push(`Parts that fit: ${fitting}`);
+    if (open) lines.push(`Cannot tell: ${open}`);
     return Promise.resolve(lines.join('\n'));
   })));
 
