@@ -117,15 +117,10 @@ WriteSummary WriteOver(FrontEnd& front, Chip& chip, const ChipImage& image,
   const auto progress = front.Progress("write", summary.bytesWritten);
   WriteFrames(chip, plan, *progress);
   progress->Finish();
-  if (verify) {
-    const std::vector<Mismatch> mismatches = ReadBack(front, chip, image);
-    if (!mismatches.empty()) {
-      front.Refusing(chip);
-      ThrowMismatches(
-          "verify failed: after writing, the " + std::string(part.name) + " differs from " + source,
-          mismatches, image.UsedCount());
-    }
-  }
+  if (verify)
+    VerifyImage(
+        front, chip, image,
+        "verify failed: after writing, the " + std::string(part.name) + " differs from " + source);
   return summary;
 }
 

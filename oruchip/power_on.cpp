@@ -28,4 +28,20 @@ bool LinkAloneAnswers(int port) {
   return true;
 }
 
+std::string NoProbeAnswerWords(const std::string& where) {
+  return "the programmer on " + where +
+         " did not answer the probe: check that it is plugged into this port and powered";
+}
+
+std::string PowerOnStepsWords(const std::string& where, const PartInfo& part) {
+  return "the programmer on " + where + " answered the probe but did not confirm powering the " +
+         std::string(part.name) + " on its status line (DSR)";
+}
+
+std::string SimulatorFailureWords(int port, const std::string& device) {
+  return "the simulated programmer on port " + std::to_string(port) + " (" + device +
+         ") would not open or did not answer the probe: check the line in ORUAPI_COM" +
+         std::to_string(port) + " (its part, keys and fault settings)";
+}
+
 }  // namespace orutool

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "oruchip/chip.h"
 #include "oruchip/front_end.h"
@@ -22,5 +23,14 @@ std::unique_ptr<Chip> PowerOnChip(const PartInfo& part, const LinkOptions& link,
 // the power-on opens the port and probes, and sends nothing to the part),
 // and closes it again: whether the programmer answers the probe.
 bool LinkAloneAnswers(int port);
+
+// The words every front end gives these failures; where names the port as
+// the front end describes it ("port 1 (...)").
+std::string NoProbeAnswerWords(const std::string& where);
+std::string PowerOnStepsWords(const std::string& where, const PartInfo& part);
+// The simulated programmer named by device (the line in ORUAPI_COM<port>)
+// would not open or did not answer: which of the two cannot be told from
+// outside the library.
+std::string SimulatorFailureWords(int port, const std::string& device);
 
 }  // namespace orutool

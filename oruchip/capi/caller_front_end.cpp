@@ -68,10 +68,6 @@ std::unique_ptr<TransferProgress> CallerFrontEnd::Progress(std::string_view labe
 }
 
 std::string CallerFrontEnd::PowerOnFailure(const PartInfo& part, int port) {
-  return PowerOnFailureWords(part, port);
-}
-
-std::string PowerOnFailureWords(const PartInfo& part, int port) {
   const std::string variable = "ORUAPI_COM" + std::to_string(port);
   const char* named = std::getenv(variable.c_str());
   // In a web page the port is the one the user chose in the browser; the
@@ -82,15 +78,10 @@ std::string PowerOnFailureWords(const PartInfo& part, int port) {
       (chosenInBrowser    ? std::string(" (the serial port chosen in the browser)")
        : named != nullptr ? " (" + std::string(named) + ", from " + variable + ")"
                           : " (the default device; " + variable + " names another)");
-  if (LinkAloneAnswers(port))
-    return "the programmer on " + where + " answered the probe but did not confirm powering the " +
-           std::string(part.name) + " on its status line (DSR)";
+  if (LinkAloneAnswers(port)) return PowerOnStepsWords(where, part);
   if (named != nullptr && std::string_view(named).starts_with("sim:"))
-    return "the simulated programmer on port " + std::to_string(port) + " (" + named +
-           ") would not open or did not answer the probe: check the line in " + variable +
-           " (its part, keys and fault settings)";
-  return "the programmer on " + where +
-         " did not answer the probe: check that it is plugged into this port and powered";
+    return SimulatorFailureWords(port, named);
+  return NoProbeAnswerWords(where);
 }
 
 }  // namespace orutool::capi

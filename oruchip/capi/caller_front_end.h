@@ -36,8 +36,4 @@ class CallerFrontEnd final : public FrontEnd {
   bool stop_ = false;                    // the callback asked this call to stop
 };
 
-// Why part's power-on on port failed, in orutool's words where they need
-// no look at the device itself.
-std::string PowerOnFailureWords(const PartInfo& part, int port);
-
 }  // namespace orutool::capi

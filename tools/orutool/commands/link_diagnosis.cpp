@@ -9,7 +9,7 @@ namespace orutool {
 
 std::string LinkFailureMessage(int port) {
   const std::string device = PortDeviceName(port);
-  if (IsSimulated(device)) return SimulatorFailureMessage(port, device);
+  if (IsSimulated(device)) return SimulatorFailureWords(port, device);
   const bool fromEnvironment = PortNameFromEnvironment(port);
   return PortFailureMessage(port, device, fromEnvironment, CheckPortDevice(device));
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "oruchip/power_on.h"
 #include "oruchip/text.h"
 #include "os/os.h"
 #include "os/port_name.h"
@@ -49,21 +50,12 @@ std::string PortFailureMessage(int port, const std::string& device, bool fromEnv
 }
 
 std::string NoProbeAnswerMessage(int port, const std::string& device, bool fromEnvironment) {
-  return "the programmer on " + DescribePort(port, device, fromEnvironment) +
-         " did not answer the probe: check that it is plugged into this port and powered";
-}
-
-std::string SimulatorFailureMessage(int port, const std::string& device) {
-  return "the simulated programmer on port " + std::to_string(port) + " (" + device +
-         ") would not open or did not answer the probe: check the line in ORUAPI_COM" +
-         std::to_string(port) + " (its part, keys and fault settings)";
+  return NoProbeAnswerWords(DescribePort(port, device, fromEnvironment));
 }
 
 std::string PowerOnStepsMessage(int port, const std::string& device, bool fromEnvironment,
                                 const PartInfo& part) {
-  return "the programmer on " + DescribePort(port, device, fromEnvironment) +
-         " answered the probe but did not confirm powering the " + std::string(part.name) +
-         " on its status line (DSR)";
+  return PowerOnStepsWords(DescribePort(port, device, fromEnvironment), part);
 }
 
 }  // namespace orutool

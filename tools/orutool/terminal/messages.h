@@ -20,10 +20,6 @@ std::string PortFailureMessage(int port, const std::string& device, bool fromEnv
 // The port opens but the programmer did not echo the probe.
 std::string NoProbeAnswerMessage(int port, const std::string& device, bool fromEnvironment);
 
-// The simulated programmer would not open or did not answer (which of the
-// two cannot be told from outside the library).
-std::string SimulatorFailureMessage(int port, const std::string& device);
-
 // The programmer answered the probe but did not confirm the power-on on its
 // status line.
 std::string PowerOnStepsMessage(int port, const std::string& device, bool fromEnvironment,
